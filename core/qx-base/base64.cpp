@@ -1,0 +1,120 @@
+#include "qx-base/base64.h"
+
+#include <fmt/core.h>
+#include <sodium.h>
+
+namespace tindrell {
+namespace {
+
+constexpr uint8_t kNoSymbol = 0xFF;
+using SymbolValues = ByteArray<256>;
+
+constexpr SymbolValues symbol_values(char symbol_62, char symbol_63) {
+  constexpr std::string_view kShared =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  SymbolValues values{};
+  values.fill(kNoSymbol);
+  uint8_t value = 0;
+  for (const char symbol : kShared) values[static_cast<uint8_t>(symbol)] = value++;
+  values[static_cast<uint8_t>(symbol_62)] = 62;
+  values[static_cast<uint8_t>(symbol_63)] = 63;
+  return values;
+}
+
+const SymbolValues& values_of(Base64 form) {
+  static constexpr SymbolValues kStandard = symbol_values('+', '/');
+  static constexpr SymbolValues kUrlSafe = symbol_values('-', '_');
+  return form == Base64::Standard ? kStandard : kUrlSafe;
+}
+
+int sodium_variant(Base64 form) {
+  return form == Base64::Standard ? sodium_base64_VARIANT_ORIGINAL
+                                  : sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+}
+
+/// The text without the one or two "=" that may close its last group.
+ByteView symbols_of(std::string_view text) {
+  const size_t count = text.find_last_not_of('=') + 1;
+  const bool closes_group = count % 4 >= 2 && text.size() - count <= 4 - count % 4;
+  return bytes_of(closes_group ? text.substr(0, count) : text);
+}
+
+bool is_padded_properly(Base64 form, std::string_view text) {
+  return form == Base64::Standard ? text.size() % 4 == 0 : !text.ends_with('=');
+}
+
+/// Why a text that was refused is not base64.
+std::string describe_fault(Base64 form, std::string_view text) {
+  const ByteView symbols = symbols_of(text);
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    if (values_of(form)[symbols[i]] == kNoSymbol) {
+      return fmt::format("Invalid symbol {}, offset {}.", symbols[i], i);
+    }
+  }
+  if (symbols.size() % 4 == 1) return fmt::format("Invalid input length: {}", text.size());
+  if (!is_padded_properly(form, text)) return "Invalid padding";
+  return fmt::format("Invalid last symbol {}, offset {}.", symbols.back(), symbols.size() - 1);
+}
+
+/// Public bytes take table look-ups, which is what makes listing a large vault fast.
+bool decode_into(Bytes& out, Base64 form, std::string_view text) {
+  const SymbolValues& values = values_of(form);
+  const ByteView symbols = symbols_of(text);
+  const uint8_t* in = symbols.data();
+  uint8_t* next = out.data();
+  uint32_t seen = 0;
+  const auto read_group = [&](size_t count) {
+    uint32_t group = 0;
+#pragma GCC unroll 4
+    for (size_t i = 0; i < count; ++i) {
+      seen |= values[*in];
+      group |= uint32_t{values[*in++]} << (18 - 6 * i);
+    }
+    return group;
+  };
+  for (size_t left = symbols.size() / 4; left > 0; --left) {
+    const uint32_t group = read_group(4);
+    *next++ = static_cast<uint8_t>(group >> 16);
+    *next++ = static_cast<uint8_t>(group >> 8);
+    *next++ = static_cast<uint8_t>(group);
+  }
+  const size_t tail = symbols.size() % 4;
+  uint32_t rest = read_group(tail) << 8;
+  for (size_t i = 1; i < tail; ++i, rest <<= 8) *next++ = static_cast<uint8_t>(rest >> 24);
+  return seen < 64 && tail != 1 && rest == 0 && is_padded_properly(form, text);
+}
+
+/// Secrets take libsodium's decoder, whose timing does not depend on them.
+bool decode_into(SecretBytes& out, Base64 form, std::string_view text) {
+  if (out.empty()) return text.empty();
+  // That decoder takes bytes above 127 for symbols.
+  const bool ascii = std::ranges::all_of(bytes_of(text), [](uint8_t byte) { return byte < 0x80; });
+  return ascii && sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr,
+                                    nullptr, nullptr, sodium_variant(form)) == 0;
+}
+
+}  // namespace
+
+template <class Text>
+Text encode_base64(Base64 form, ByteView bytes) {
+  Text text;
+  if (bytes.empty()) return text;
+  text.resize(sodium_base64_encoded_len(bytes.size(), sodium_variant(form)));
+  sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), sodium_variant(form));
+  text.resize(text.size() - 1);
+  return text;
+}
+
+template <class Buffer>
+Result<Buffer> decode_base64(Base64 form, std::string_view text) {
+  Buffer bytes(symbols_of(text).size() * 3 / 4);
+  if (!decode_into(bytes, form, text)) return fail(describe_fault(form, text));
+  return bytes;
+}
+
+template std::string encode_base64<std::string>(Base64, ByteView);
+template SecretText encode_base64<SecretText>(Base64, ByteView);
+template Result<Bytes> decode_base64<Bytes>(Base64, std::string_view);
+template Result<SecretBytes> decode_base64<SecretBytes>(Base64, std::string_view);
+
+}  // namespace tindrell

@@ -1,0 +1,70 @@
+#include "qx-base/uuid.h"
+
+#include "qx-base/random.h"
+#include "qx-base/text.h"
+
+namespace tindrell {
+namespace {
+
+constexpr size_t kDigits = 32;
+constexpr size_t kHyphenated = 36;
+constexpr std::string_view kUrnPrefix = "urn:uuid:";
+
+constexpr bool hyphen_precedes(size_t byte) {
+  return byte == 4 || byte == 6 || byte == 8 || byte == 10;
+}
+
+std::string_view unwrapped(std::string_view text) {
+  if (text.size() == kHyphenated + 2 && text.starts_with('{') && text.ends_with('}')) {
+    return text.substr(1, kHyphenated);
+  }
+  if (text.size() == kHyphenated + kUrnPrefix.size() && ascii_lower(text).starts_with(kUrnPrefix)) {
+    return text.substr(kUrnPrefix.size());
+  }
+  return text;
+}
+
+}  // namespace
+
+Uuid Uuid::random() {
+  return version4(random_bytes<16>());
+}
+
+Uuid Uuid::version4(ByteArray<16> bytes) {
+  bytes[6] = (bytes[6] & 0x0F) | 0x40;
+  bytes[8] = (bytes[8] & 0x3F) | 0x80;
+  return {bytes};
+}
+
+Result<Uuid> Uuid::parse(std::string_view text) {
+  text = unwrapped(text);
+  const bool hyphenated = text.size() == kHyphenated;
+  if (!hyphenated && text.size() != kDigits) return fail("invalid length");
+  Uuid id;
+  size_t at = 0;
+  for (size_t i = 0; i < id.bytes.size(); ++i) {
+    if (hyphenated && hyphen_precedes(i) && text[at++] != '-') return fail("invalid grouping");
+    const auto high = hex_digit(text[at++]);
+    const auto low = hex_digit(text[at++]);
+    if (!high || !low) return fail("invalid character");
+    id.bytes[i] = static_cast<uint8_t>(*high << 4 | *low);
+  }
+  return id;
+}
+
+std::string to_string(const Uuid& id) {
+  const std::string digits = encode_hex(id.bytes);
+  std::string text;
+  text.reserve(kHyphenated);
+  for (size_t i = 0; i < id.bytes.size(); ++i) {
+    if (hyphen_precedes(i)) text.push_back('-');
+    text.append(digits, 2 * i, 2);
+  }
+  return text;
+}
+
+std::string new_request_id() {
+  return to_string(Uuid::random());
+}
+
+}  // namespace tindrell
