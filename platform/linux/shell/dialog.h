@@ -1,0 +1,15 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+
+namespace tindrell::platform {
+
+/// Shows a modal dialog over the main window and waits for its answer. Call it from any thread but
+/// GTK's. `build` makes the dialog and `read` takes the response; both run on the GTK thread, and
+/// the dialog is destroyed afterwards. If the program quits first, this returns without `read`.
+void run_dialog(const std::function<GtkDialog*(GtkWindow* parent)>& build,
+                const std::function<void(int response)>& read);
+
+}  // namespace tindrell::platform
