@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include "qx-base/result.h"
+#include "qx-base/secret.h"
+
+namespace tindrell::platform {
+
+/// Seals small secrets so that only the current user of this computer can open them again.
+/// Never prompts and never hangs: a locked or silent keyring is an error within seconds.
+/// Safe to call from any thread.
+class DataProtection {
+ public:
+  virtual ~DataProtection() = default;
+
+  /// The blob opens only with the same `entropy`, which may be empty. It is never valid UTF-8 and
+  /// always longer than 32 bytes, so it cannot be mistaken for a text or a bare key.
+  virtual Result<Bytes> protect(ByteView secret, ByteView entropy) = 0;
+
+  /// A failure need not be final: the blob may open once the keyring is unlocked, so keep it.
+  virtual Result<SecretBytes> unprotect(ByteView blob, ByteView entropy) = 0;
+
+  /// False when the user has no keyring, so that new blobs are only as safe as a file of theirs.
+  /// A keyring that is locked or does not answer still counts.
+  virtual bool has_keyring() = 0;
+};
+
+/// Touches neither the keyring nor the disk before its first use.
+std::unique_ptr<DataProtection> make_data_protection();
+
+}  // namespace tindrell::platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/data_protection.h"
+
+namespace tindrell {
+
+/// Scrambles instead of encrypting. Any two of these open each other's blobs.
+class FakeDataProtection : public platform::DataProtection {
+ public:
+  std::atomic<bool> locked = false;
+  std::atomic<bool> keyring = true;
+
+  Result<Bytes> protect(ByteView secret, ByteView entropy) override {
+    if (locked) return fail("the keyring is locked");
+    return concat({header(entropy), flipped(secret)});
+  }
+
+  Result<SecretBytes> unprotect(ByteView blob, ByteView entropy) override {
+    if (locked) return fail("the keyring is locked");
+    const Bytes expected = header(entropy);
+    if (!text_of(blob).starts_with(text_of(expected))) return fail("the protected data is damaged");
+    return flipped(blob.subspan(expected.size()));
+  }
+
+  bool has_keyring() override { return keyring; }
+
+ private:
+  static Bytes header(ByteView entropy) {
+    return concat({Bytes(33, 0xFF), big_endian(entropy.size()), entropy});
+  }
+
+  static SecretBytes flipped(ByteView bytes) {
+    SecretBytes out(bytes.size());
+    std::ranges::transform(bytes, out.begin(), [](uint8_t b) { return static_cast<uint8_t>(~b); });
+    return out;
+  }
+};
+
+}  // namespace tindrell
