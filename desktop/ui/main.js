@@ -1,6 +1,10 @@
 import "./styles/index.css";
-import { invoke } from "./ipc.js";
+import { startEvents } from "./events.js";
+import { render } from "./router.js";
+import { startTheme } from "./theme.js";
+import { refreshUpdateStatus } from "./updates.js";
 
-invoke("state").then((state) => {
-  document.getElementById("app").textContent = JSON.stringify(state);
-});
+startTheme();
+refreshUpdateStatus();
+startEvents();
+render();

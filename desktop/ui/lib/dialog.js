@@ -1,0 +1,83 @@
+// The one modal dialog.
+
+import { actions, attempt, button, errorLine } from "./controls.js";
+import { empty, h, tabStops } from "./dom.js";
+
+const modal = document.getElementById("modal");
+const behind = ["app", "overlay"].map((id) => document.getElementById(id));
+
+/** The open dialog's sheet, what to call when it goes, and where the focus came from. */
+let shown = null;
+
+/**
+ * Shows a dialog in place of any other, and returns its sheet. `onClose` runs however it goes:
+ * by a button, by Escape, by a lock or by being replaced.
+ */
+export function openDialog({ title, label = title, onClose }, ...content) {
+  closeDialog();
+  const attributes = { role: "dialog", "aria-modal": "true", "aria-label": label, tabindex: -1 };
+  const sheet = h("div.qx-sheet.stack", attributes, title && h("h2", {}, title), content);
+  shown = { sheet, onClose, opener: document.activeElement };
+  modal.append(sheet);
+  setOpen(true);
+  focusFirst(sheet);
+  return sheet;
+}
+
+/** Moves the open dialog on to its next step. Does nothing when `sheet` has been closed. */
+export function continueDialog(sheet, title, ...content) {
+  if (shown?.sheet !== sheet) return;
+  empty(sheet);
+  sheet.setAttribute("aria-label", title);
+  sheet.append(h("h2", {}, title), ...content);
+  focusFirst(sheet);
+}
+
+export function closeDialog() {
+  if (!shown) return;
+  const { onClose, opener } = shown;
+  shown = null;
+  empty(modal);
+  setOpen(false);
+  opener.focus();
+  onClose?.();
+}
+
+export const closeButton = (label, kind) => button(label, { kind, onclick: closeDialog });
+
+/** Asks before running `action`, and stays open with the error when that fails. */
+export function confirmDialog({ title, confirmLabel, destructive = false, action }, ...body) {
+  const error = errorLine();
+  const confirm = button(confirmLabel, { kind: destructive ? "danger" : "primary", onclick: run });
+  const sheet = openDialog({ title }, body, error, actions(closeButton("Cancel"), confirm));
+
+  async function run() {
+    const done = await attempt({ buttons: [confirm], error }, action);
+    if (done && sheet.isConnected) closeDialog();
+  }
+}
+
+function setOpen(open) {
+  modal.hidden = !open;
+  for (const layer of behind) layer.inert = open;
+}
+
+// A destructive button is never the first choice: a stray Enter must not delete anything.
+function focusFirst(sheet) {
+  const first = sheet.querySelector(".qx-primary, textarea, input") ?? tabStops(sheet)[0];
+  (first ?? sheet).focus();
+}
+
+function keepFocusInside(event) {
+  const stops = tabStops(shown.sheet);
+  const [edge, wrapped] = event.shiftKey ? [stops[0], stops.at(-1)] : [stops.at(-1), stops[0]];
+  if (document.activeElement !== edge && stops.includes(document.activeElement)) return;
+  event.preventDefault();
+  wrapped?.focus();
+}
+
+document.addEventListener("keydown", (event) => {
+  if (!shown) return;
+  if (event.key === "Escape") closeDialog();
+  else if (event.code === "Tab") keepFocusInside(event);
+});

@@ -1,0 +1,99 @@
+import { addDevice } from "../dialogs/add_device.js";
+import { approveComputer } from "../dialogs/approve_computer.js";
+import { invoke } from "../ipc.js";
+import { fingerprint } from "../lib/codes.js";
+import {
+  attempt,
+  bold,
+  button,
+  card,
+  errorLine,
+  hint,
+  pill,
+  row,
+  rowText,
+} from "../lib/controls.js";
+import { confirmDialog } from "../lib/dialog.js";
+import { fill, h } from "../lib/dom.js";
+import { icon } from "../lib/icons.js";
+import { isConnected } from "./sync.js";
+
+const HANDHELD = /ios|android|phone|tablet/i;
+
+export function devicesSection(status) {
+  if (!isConnected(status)) return h("p.qx-muted", {}, "Connect to your server first.");
+
+  const list = h("div.qx-slot");
+  const error = errorLine();
+  const add = button("Add a device…", {
+    onclick: () => attempt({ buttons: [add], error }, addDevice),
+  });
+
+  async function reload() {
+    try {
+      const devices = (await invoke("list_devices")).filter((device) => !device.revoked);
+      fill(list, card(devices.map((device) => deviceRow(device, reload))));
+    } catch (failure) {
+      fill(list, errorLine(failure));
+    }
+  }
+
+  reload();
+  return [
+    h("div.line.wrap", {}, add, button("Approve a computer…", { onclick: approveComputer })),
+    list,
+    error,
+  ];
+}
+
+function deviceRow(device, reload) {
+  const change = (command) => () => invoke(command, { deviceId: device.device_id }).then(reload);
+  const approve = () => confirmApproval(device, change("approve_device"));
+  const remove = () => confirmRemoval(device, change("revoke_device"));
+  return row(
+    h("span.qx-device-icon", {}, icon(HANDHELD.test(device.platform) ? "key" : "laptop")),
+    rowText(
+      h(
+        "div.line.wrap",
+        {},
+        bold(device.name),
+        h("span.qx-hint", {}, device.platform),
+        device.current && pill("off", "This device"),
+        !device.approved && pill("wait", "Waiting for approval"),
+      ),
+      fingerprint(device.key_fingerprint),
+      hint(`Added ${new Date(device.created_at).toLocaleString()}`),
+    ),
+    h(
+      "div.stack.tight.qx-slot",
+      {},
+      !device.approved && button("Approve…", { kind: "primary", size: "small", onclick: approve }),
+      !device.current &&
+        button(device.approved ? "Remove" : "Reject", {
+          kind: "risky",
+          size: "small",
+          onclick: remove,
+        }),
+    ),
+  );
+}
+
+function confirmApproval({ name, key_fingerprint }, action) {
+  confirmDialog(
+    { title: `Approve “${name}”?`, confirmLabel: "The fingerprints match: approve", action },
+    h("p", {}, "Only approve it if the new device shows exactly this fingerprint:"),
+    h("div.qx-well", {}, fingerprint(key_fingerprint, "large")),
+  );
+}
+
+function confirmRemoval({ name }, action) {
+  confirmDialog(
+    { title: `Remove “${name}”?`, confirmLabel: "Remove device", destructive: true, action },
+    h(
+      "p",
+      {},
+      "It will be signed out and can't sync again. Its local copy stays on it. To add it back " +
+        "later, set it up again as a new device.",
+    ),
+  );
+}

@@ -1,0 +1,35 @@
+import { invoke } from "../ipc.js";
+import { kitPicture } from "../lib/codes.js";
+import { attempt, banner, button, errorLine } from "../lib/controls.js";
+import { advance, fill, h } from "../lib/dom.js";
+
+export function emergencyKitSection() {
+  const element = h("div.stack.tight.start");
+  const error = errorLine();
+  const show = button("Show Emergency Kit setup code", {
+    onclick: () => attempt({ error }, reveal),
+  });
+
+  async function reveal() {
+    const picture = await invoke("kit_qr");
+    if (!element.isConnected) return;
+    advance(
+      element,
+      banner(
+        "warning",
+        "This code contains your Secret Key",
+        "Keep it as safe as your Emergency Kit.",
+      ),
+      kitPicture(picture),
+      button("Hide", { preferred: true, onclick: hide }),
+    );
+  }
+
+  function hide() {
+    fill(element, show, error);
+    show.focus();
+  }
+
+  element.append(show, error);
+  return element;
+}

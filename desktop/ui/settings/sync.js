@@ -1,0 +1,64 @@
+import { invoke } from "../ipc.js";
+import { fingerprint } from "../lib/codes.js";
+import { attempt, banner, card, errorLine, submitButton, valueRow } from "../lib/controls.js";
+import { h } from "../lib/dom.js";
+import { field, form, monoInput, serverInput, textInput } from "../lib/fields.js";
+import { relativeTime } from "../lib/format.js";
+import { keyWarning } from "../lib/notices.js";
+
+export const isConnected = (status) => Boolean(status.server_url) && status.logged_in;
+
+export function syncSection(status, redraw) {
+  const pins = status.pins.join(", ");
+  return [
+    card(
+      valueRow("Server", status.server_url ?? "—"),
+      valueRow(
+        "Certificate pins",
+        pins ? h("span.qx-mono.qx-hint", {}, pins) : "None (system certificates)",
+      ),
+      valueRow("Last sync", status.last_sync_at ? relativeTime(status.last_sync_at) : "Never"),
+      valueRow(
+        "This device",
+        status.device_fingerprint ? fingerprint(status.device_fingerprint) : "—",
+      ),
+      valueRow("Device key", status.key_storage ?? "Unavailable"),
+    ),
+    status.key_warning && keyWarning(status.key_warning),
+    status.last_error && banner("bad", "Couldn't sync", status.last_error),
+    !isConnected(status) && h("div.qx-card.padded", {}, connectForm(status, redraw)),
+  ];
+}
+
+function connectForm(status, redraw) {
+  const server = serverInput(status.server_url);
+  const pins = monoInput({ value: status.pins.join(", ") });
+  const email = textInput({ type: "email" });
+  const code = monoInput();
+  const error = errorLine();
+  const submit = submitButton("Connect");
+
+  async function connect() {
+    const registration = { setupCode: code.value, email: email.value };
+    await invoke("configure_server", { serverUrl: server.value, pins: pins.value });
+    const isNewServer = await invoke("server_setup_open");
+    if (isNewServer && !registration.setupCode.trim()) {
+      throw new Error(
+        "This server has no account yet: enter its setup code to register this vault.",
+      );
+    }
+    if (isNewServer || registration.email.trim()) await invoke("register_server", registration);
+    else await invoke("sync_now");
+    await redraw();
+  }
+
+  return form(
+    () => attempt({ buttons: [submit], error }, connect),
+    field("Your Tindrell server", server),
+    field("SPKI pins", pins, "Optional."),
+    field("Email", email, "To register this vault as a new account."),
+    field("Invite or setup code", code, "An admin's invite, or the setup code of a new server."),
+    error,
+    h("div.line", {}, submit),
+  );
+}
