@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+
+#include "desktop/src/sync/status.h"
+#include "desktop/src/sync/wake_signal.h"
+#include "qx-ffi/core.h"
+#include "qx-ffi/onboarding/pending_setup.h"
+
+namespace tindrell::desktop {
+
+/// How start-up fared with this device's key.
+struct KeyStatus {
+  /// Why the key could not be loaded. Sync is then off for the whole run.
+  std::optional<std::string> unavailable;
+  std::optional<std::string> storage;
+  std::optional<std::string> warning;
+};
+
+/// What the background sync, the sync commands and onboarding share for the whole run.
+struct SyncState {
+  /// Sends a status to the page. Called from any thread, with no lock held.
+  using Events = std::function<void(const SyncStatus&)>;
+
+  SyncState(std::filesystem::path data_dir, Core& core, Clock& clock, Events events, Saved saved,
+            KeyStatus key);
+
+  const std::filesystem::path data_dir;
+  const std::optional<std::string> unavailable;
+  Core& core;
+  Clock& clock;
+  const Events events;
+
+  /// Changed only through `publish_status`.
+  Guarded<SyncStatus> status;
+  /// The setup code that waits for the master password.
+  Guarded<std::optional<PendingSetup>> pending_setup;
+  /// The id of the enrollment ticket that this device has yet to withdraw.
+  Guarded<std::optional<std::string>> pending_ticket;
+  WakeSignal wake;
+};
+
+/// Asks the background sync to run soon.
+void wake_sync(SyncState& sync);
+
+/// Fails with "Sync is unavailable: ..." when this device has no key.
+Result<void> require_available(const SyncState& sync);
+
+/// Changes the status, saves it and sends it to the page. `change` runs under the status lock.
+void publish_status(SyncState& sync, const std::function<void(SyncStatus&)>& change);
+
+SyncStatus sync_status_snapshot(const SyncState& sync);
+
+/// The fingerprint of this device's present key, for `SyncStatus::device_fingerprint`.
+std::optional<std::string> current_fingerprint(Core& core);
+
+/// Points the core and the status at a server. A failure changes neither.
+Result<void> set_server(SyncState& sync, std::string_view url, std::vector<std::string> pins);
+
+/// The pins in a text that separates them by commas or white space.
+std::vector<std::string> split_pins(std::string_view text);
+
+}  // namespace tindrell::desktop
