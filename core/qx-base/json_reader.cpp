@@ -237,6 +237,13 @@ Parsed<void> Reader::skip() {
   std::unreachable();
 }
 
+Parsed<std::string_view> Reader::raw() {
+  TRY(peek());
+  const size_t start = at_;
+  TRY(skip());
+  return text_.substr(start, at_ - start);
+}
+
 Parsed<void> Reader::finish() {
   skip_white_space();
   if (at_ == text_.size()) return {};

@@ -44,6 +44,8 @@ class Reader {
   /// The unescaped text, valid until the next string or key is read.
   Parsed<std::string_view> string(std::string_view expected = "a string");
   Parsed<void> skip();
+  /// Skips the next value and gives its text.
+  Parsed<std::string_view> raw();
 
   /// Calls `element()`, which must read one value, for each element of an array.
   template <class Element>

@@ -12,6 +12,10 @@ namespace tindrell {
 /// Zeroes memory in a way that the optimiser cannot drop.
 void wipe(void* memory, size_t size);
 
+/// Zeroes the stack below the caller, where calls that have returned left copies of what they
+/// handled.
+void scrub_stack();
+
 /// Takes the same time wherever the two differ; only their lengths can leak.
 bool constant_time_equal(ByteView a, ByteView b);
 

@@ -21,7 +21,8 @@ SyncResult<TlsConfig> tls_config(const std::vector<std::string>& pins,
 /// Mozilla's root store as PEM text, as it was when the program was built.
 std::string_view built_in_roots();
 
-/// Judges the server's certificates during a handshake: first the chain and the name, then the pins.
+/// Judges the server's certificates during a handshake: first the chain and the name, then the
+/// pins.
 class PinningVerifier {
  public:
   PinningVerifier(const TlsConfig& config, Host host) : config_(config), host_(std::move(host)) {}

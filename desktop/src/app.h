@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+
+#include "desktop/src/task_group.h"
+#include "desktop/src/updates/state.h"
+#include "platform/clipboard.h"
+#include "platform/data_protection.h"
+#include "platform/pin_prompt.h"
+#include "platform/session_monitor.h"
+#include "platform/shell.h"
+#include "qx-base/clock.h"
+#include "qx-base/json.h"
+#include "qx-ffi/core.h"
+
+namespace tindrell::desktop {
+
+/// What the program needs of the world around it. Each of these outlives the `App`.
+struct Services {
+  Clock& clock;
+  platform::Shell& shell;
+  platform::Clipboard& clipboard;
+  platform::SessionMonitor& session;
+  platform::DataProtection& data_protection;
+  platform::PinPrompt& pin_prompt;
+};
+
+/// The state of the running program. Start-up fills it in before the first command comes; from then
+/// on a member either stays as it is or guards itself.
+struct App : Services {
+  App(const Services& services, std::filesystem::path folder, std::shared_ptr<Core> core)
+      : Services(services), data_dir(std::move(folder)), vault(std::move(core)) {}
+
+  /// Notes that the user is there.
+  void touch() { last_activity = clock.unix_now(); }
+
+  /// Sends an event to the page.
+  template <class Payload>
+  void emit(std::string_view event, const Payload& payload) {
+    shell.emit(event, json::write(payload));
+  }
+
+  const std::filesystem::path data_dir;
+  const std::shared_ptr<Core> vault;
+
+  /// Unix seconds. Auto-lock falls back on it when the desktop cannot tell the idle time.
+  std::atomic<uint64_t> last_activity = 0;
+  std::atomic<uint64_t> idle_minutes = 0;
+  UpdateState updates;
+  /// Why browser integration is off.
+  std::optional<std::string> ipc_error;
+
+  /// Last, so that every task has ended before anything that it uses is destroyed.
+  TaskGroup tasks;
+};
+
+}  // namespace tindrell::desktop

@@ -1,0 +1,34 @@
+#include "desktop/src/commands/account.h"
+
+#include "desktop/src/error_sentence.h"
+#include "desktop/src/secret_key_file.h"
+#include "qx-base/text.h"
+
+namespace tindrell::desktop {
+
+Result<SecretText> create_local_account(App& app, std::string_view master_password) {
+  app.touch();
+  if (app.vault->has_account()) return fail("This computer already has a vault.");
+  SecretText secret_key = TRY(with_sentence(app.vault->create_account(master_password)));
+  write_secret_key_file(app, secret_key);
+  return secret_key;
+}
+
+Result<void> unlock(App& app, std::string_view master_password,
+                    std::optional<std::string_view> secret_key) {
+  const std::string_view given = trim(secret_key.value_or(""));
+  const std::optional<SecretText> key =
+      given.empty() ? read_secret_key_file(app) : SecretText(given);
+  if (!key) return fail("Enter your Secret Key.");
+  TRY(as_text(app.vault->unlock(master_password, trim(*key))));
+
+  app.touch();  // At once: auto-lock must not take the time spent locked for idleness.
+  if (!given.empty()) write_secret_key_file(app, given);
+  return {};
+}
+
+void lock(App& app) {
+  app.vault->lock();
+}
+
+}  // namespace tindrell::desktop

@@ -1,0 +1,42 @@
+#include "desktop/src/startup.h"
+
+#include <fmt/core.h>
+
+#include "desktop/src/autolock.h"
+#include "desktop/src/identity.h"
+#include "desktop/src/settings.h"
+#include "desktop/src/tray.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "qx-ffi/sqlite_store.h"
+
+namespace tindrell::desktop {
+namespace {
+
+Result<std::shared_ptr<Core>> open_vault(const std::filesystem::path& data_dir, Clock& clock) {
+  TRY(as_text(platform::create_folders(data_dir),
+              fmt::format("cannot create the data folder {}: ", data_dir.string())));
+  const std::filesystem::path file = data_dir / "vault.sqlite";
+  return as_text(SqliteStore::open(file, clock),
+                 fmt::format("cannot open the vault {}: ", file.string()));
+}
+
+}  // namespace
+
+Result<std::filesystem::path> find_data_dir() {
+  if (const auto chosen = platform::environment_variable("TINDRELL_DATA_DIR")) return *chosen;
+  return TRY(platform::data_folder()) / kIdentifier;
+}
+
+Result<std::unique_ptr<App>> setup_app(const Services& services,
+                                       const std::filesystem::path& data_dir) {
+  std::shared_ptr<Core> vault = TRY(open_vault(data_dir, services.clock));
+  auto app = std::make_unique<App>(services, data_dir, std::move(vault));
+  app->touch();
+  load_settings(*app);
+  TRY(as_text(spawn_autolock(*app), "spawn autolock thread: "));
+  TRY(app->shell.create_tray(tray_menu(*app)));
+  return app;
+}
+
+}  // namespace tindrell::desktop
