@@ -26,8 +26,9 @@ class KeyCredential {
  public:
   virtual ~KeyCredential() = default;
 
-  /// May prompt. The same challenge always gives the same signature.
-  virtual Result<SecretBytes, KeyCredentialError> sign(ByteView challenge) = 0;
+  /// May prompt; a stop dismisses the prompt. The same challenge always gives the same signature.
+  virtual Result<SecretBytes, KeyCredentialError> sign(ByteView challenge,
+                                                       std::stop_token stop) = 0;
 };
 
 /// The current user's key credentials, by name. Safe to call from any thread.
@@ -39,7 +40,7 @@ class KeyCredentialManager {
 
   virtual bool is_supported() = 0;
   /// Prompts, and replaces a credential of the same name unless the prompt is dismissed.
-  virtual Retrieval create(std::string_view name) = 0;
+  virtual Retrieval create(std::string_view name, std::stop_token stop) = 0;
   virtual Retrieval open(std::string_view name) = 0;
   /// Does its best: a credential that stays behind opens nothing by itself.
   virtual void remove(std::string_view name) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 
 #include "qx-base/secret.h"
 
@@ -18,8 +19,8 @@ class PinPrompt {
   virtual ~PinPrompt() = default;
 
   /// Brings the prompt to the front and waits for it, so never call this on the window's thread.
-  /// None when the user dismissed it or the program is quitting.
-  virtual std::optional<SecretText> ask(PinPurpose purpose) = 0;
+  /// None when the user dismissed it or a stop was requested.
+  virtual std::optional<SecretText> ask(PinPurpose purpose, std::stop_token stop) = 0;
 };
 
 }  // namespace tindrell::platform
