@@ -15,6 +15,7 @@ namespace tindrell::platform {
 /// A file that the program carries, compressed with Brotli.
 struct EmbeddedFile {
   std::string_view name;
+  size_t size;  ///< Once unpacked.
   ByteView compressed;
 };
 

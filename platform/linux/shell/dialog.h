@@ -6,6 +6,9 @@
 
 namespace tindrell::platform {
 
+/// Names the window that dialogs stand over and end with. Main thread only.
+void set_dialog_parent(GtkWindow* window);
+
 /// Shows a modal dialog over the main window and waits for its answer. Call it from any thread but
 /// GTK's. `build` makes the dialog and `read` takes the response; both run on the GTK thread, and
 /// the dialog is destroyed afterwards. If the program quits first, this returns without `read`.

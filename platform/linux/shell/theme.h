@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/linux/shell/glib.h"
+#include "platform/shell.h"
+
+namespace tindrell::platform {
+
+/// Whether GTK draws light or dark, which is also the page's `prefers-color-scheme`.
+class WindowTheme {
+ public:
+  /// Follows the desktop until the page chooses.
+  WindowTheme();
+  WindowTheme(const WindowTheme&) = delete;
+  WindowTheme& operator=(const WindowTheme&) = delete;
+
+  /// The command `set_window_theme`: {"theme": "light", "dark", or null for the desktop's}.
+  Answer set(ByteView arguments);
+
+ private:
+  void watch_desktop();
+  void desktop_changed(GVariant* color_scheme);
+  void apply() const;
+
+  Object<GDBusProxy> portal_;
+  bool desktop_is_dark_ = false;
+  std::optional<bool> chosen_dark_;
+};
+
+}  // namespace tindrell::platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "platform/linux/shell/glib.h"
+#include "platform/shell.h"
+
+namespace tindrell::platform {
+
+/// A title bar drawn by GTK, since a window manager's cannot be coloured.
+class TitleBar {
+ public:
+  TitleBar(GtkWindow* window, const std::string& title);
+
+  /// The border takes the background colour too.
+  void set_colors(Color background, Color text);
+
+ private:
+  Object<GtkCssProvider> style_{gtk_css_provider_new()};
+};
+
+}  // namespace tindrell::platform

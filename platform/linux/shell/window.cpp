@@ -1,0 +1,165 @@
+#include "platform/window.h"
+
+#include <glib-unix.h>
+
+#include <csignal>
+
+#include "platform/files.h"
+#include "platform/linux/shell/command_channel.h"
+#include "platform/linux/shell/dialog.h"
+#include "platform/linux/shell/page_files.h"
+#include "platform/linux/shell/scheme.h"
+#include "platform/linux/shell/selection.h"
+#include "platform/linux/shell/theme.h"
+#include "platform/linux/shell/title_bar.h"
+#include "platform/linux/shell/tray.h"
+#include "platform/linux/shell/web_view.h"
+
+namespace tindrell::platform {
+namespace {
+
+constexpr const char* kIconFile = "icon.svg";
+constexpr int kIconPixels = 128;
+
+class WebWindow final : public Window {
+ public:
+  explicit WebWindow(WindowConfig config)
+      : config_(std::move(config)), context_(create_web_context(config_.storage_folder)) {
+    serve_page(context_.get(), config_.files, config_.content_security_policy);
+    confine_to_page(view_);
+    // The page's process starts while the program does; its first request waits for `run`.
+    webkit_web_view_load_uri(view_, kPageAddress);
+    arrange_window();
+    for (const int number : {SIGINT, SIGTERM}) g_unix_signal_add(number, on_termination, this);
+  }
+
+  ~WebWindow() override { shut_down(); }
+
+  Clipboard& clipboard() override { return clipboard_; }
+
+  int run(WindowHandlers handlers) override {
+    handlers_ = std::move(handlers);
+    gtk_widget_show_all(widget());
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+    run_gtk_loop();
+    shut_down();
+    return exit_status_;
+  }
+
+  void emit(std::string_view event, std::string_view payload) override {
+    post_to_gtk([this, event = std::string(event), payload = SecretText(payload)] {
+      dispatch_event(view_, event, payload);
+    });
+  }
+
+  void bring_forward() override {
+    post_to_gtk([this] {
+      gtk_window_deiconify(window_.get());
+      gtk_window_present(window_.get());
+    });
+  }
+
+  void set_title_bar_colors(Color background, Color text) override {
+    post_to_gtk([=, this] { title_bar_.set_colors(background, text); });
+  }
+
+  void exit(int status) override {
+    post_to_gtk([this, status] {
+      exit_status_ = status;
+      close_gtk_loop();
+    });
+  }
+
+  Result<void> create_tray(std::vector<TrayItem> menu) override {
+    tray_.emplace(config_.title, icon_path(), std::move(menu), actions_, [this] {
+      if (!gtk_widget_get_visible(widget())) put_away();
+    });
+    return {};
+  }
+
+ private:
+  GtkWidget* widget() const { return GTK_WIDGET(window_.get()); }
+  std::filesystem::path icon_path() const { return config_.storage_folder / kIconFile; }
+
+  void arrange_window() {
+    GtkWindow* window = window_.get();
+    const Object<GdkPixbuf> icon(
+        gdk_pixbuf_new_from_file_at_size(icon_path().c_str(), kIconPixels, kIconPixels, nullptr));
+    gtk_window_set_icon(window, icon.get());
+    gtk_window_set_title(window, config_.title.c_str());
+    gtk_window_set_default_size(window, config_.size.width, config_.size.height);
+    gtk_widget_set_size_request(GTK_WIDGET(view_), config_.minimum_size.width,
+                                config_.minimum_size.height);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_));
+    set_dialog_parent(window);
+    on_signal(window, "delete-event", [this](GtkWidget*, GdkEvent*) {
+      put_away();
+      return true;
+    });
+  }
+
+  /// Closing never ends the program. Without a tray icon to bring it back, the window is only
+  /// minimised.
+  void put_away() {
+    if (tray_ && tray_->is_shown()) return gtk_widget_hide(widget());
+    gtk_window_iconify(window_.get());
+    gtk_widget_show(widget());
+  }
+
+  void deliver(Invoke invoke) {
+    if (invoke.name == "set_window_theme") return invoke.respond(theme_.set(invoke.body));
+    commands_.post(
+        [this, invoke = std::move(invoke)]() mutable { handlers_.invoke(std::move(invoke)); });
+  }
+
+  static gboolean on_termination(void* data) {
+    auto* self = static_cast<WebWindow*>(data);
+    self->actions_.post(self->handlers_.terminate);
+    return G_SOURCE_CONTINUE;
+  }
+
+  /// The window goes first: its dialogs go with it, and a worker may be waiting for one.
+  void shut_down() {
+    close_gtk_loop();
+    gtk_widget_destroy(widget());
+    gdk_display_flush(gdk_display_get_default());
+    commands_.stop();
+    actions_.stop();
+  }
+
+  WindowConfig config_;
+  WindowHandlers handlers_;
+  int exit_status_ = 0;
+  Worker commands_{"commands"};
+  /// Apart from the commands, so that locking and quitting never queue behind one.
+  Worker actions_{"tray"};
+
+  WindowTheme theme_;
+  Object<WebKitWebContext> context_;
+  CommandChannel channel_{context_.get(), [this](Invoke invoke) { deliver(std::move(invoke)); }};
+  Object<GtkWindow> window_ = retain(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
+  WebKitWebView* view_ = create_web_view(context_.get());  ///< Owned by the window.
+  TitleBar title_bar_{window_.get(), config_.title};
+  Selection clipboard_;
+  std::optional<Tray> tray_;
+};
+
+/// A panel takes the tray's icon only as a file.
+Result<void> store_icon(const WindowConfig& config) {
+  TRY(as_text(create_folders(config.storage_folder)));
+  const std::string icon = unpack(config.files, kIconFile).value_or("");
+  return as_text(write_file(config.storage_folder / kIconFile, bytes_of(icon)));
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Window>> open_window(WindowConfig config) {
+  g_set_prgname(config.identifier.c_str());
+  gdk_set_program_class(config.identifier.c_str());
+  g_set_application_name(config.title.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) return fail("there is no display to open the window on");
+  TRY(store_icon(config));
+  return std::make_unique<WebWindow>(std::move(config));
+}
+
+}  // namespace tindrell::platform
