@@ -1,0 +1,60 @@
+#include "desktop/src/program.h"
+
+#include <cstdlib>
+
+#include "desktop/src/commands/dispatcher.h"
+#include "desktop/src/embedded_files.h"
+#include "desktop/src/identity.h"
+#include "desktop/src/locking.h"
+#include "desktop/src/startup.h"
+#include "platform/environment.h"
+#include "qx-base/log.h"
+
+namespace tindrell::desktop {
+namespace {
+
+// The page loads only its own files and inline pictures, and talks only to the command channel.
+constexpr const char* kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+    "connect-src ipc: http://ipc.localhost";
+
+Result<std::unique_ptr<platform::Window>> open_main_window() {
+  const std::filesystem::path state = TRY(platform::state_folder());
+  return platform::open_window({.identifier = std::string(kIdentifier),
+                                .title = std::string(kProductName),
+                                .size = {1040, 680},
+                                .minimum_size = {760, 480},
+                                .content_security_policy = kContentSecurityPolicy,
+                                .files = embedded_files(),
+                                .storage_folder = state / kIdentifier / "window"});
+}
+
+Result<int> run(Clock& clock) {
+  const auto window = TRY(open_main_window());
+  const auto session = platform::open_session_monitor();
+  const auto data_protection = platform::make_data_protection();
+  const auto pin_prompt = platform::make_pin_dialog();
+  const Services services{.clock = clock,
+                          .shell = *window,
+                          .clipboard = window->clipboard(),
+                          .session = *session,
+                          .data_protection = *data_protection,
+                          .pin_prompt = *pin_prompt};
+
+  const std::filesystem::path data_dir = TRY(find_data_dir());
+  const std::unique_ptr<App> app = TRY(setup_app(services, data_dir));
+  return window->run({
+      .invoke = [&app](platform::Invoke invoke) { invoke_handler(*app, std::move(invoke)); },
+      .terminate = [&app] { quit(*app); },
+  });
+}
+
+}  // namespace
+
+int run_program(Clock& clock) {
+  const Result<int> status = run(clock);
+  if (!status) log_line("error while running Tindrell: " + status.error());
+  return status.value_or(EXIT_FAILURE);
+}
+
+}  // namespace tindrell::desktop

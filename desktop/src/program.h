@@ -1,0 +1,11 @@
+#pragma once
+
+#include "qx-base/clock.h"
+
+namespace tindrell::desktop {
+
+/// Starts the program in its window and runs it until the user quits. Returns the exit status; why
+/// a start failed goes to standard error. Call it on the main thread.
+int run_program(Clock& clock);
+
+}  // namespace tindrell::desktop

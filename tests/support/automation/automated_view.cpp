@@ -1,0 +1,47 @@
+#include <utility>
+
+#include "platform/linux/shell/web_view.h"
+
+namespace tindrell::platform {
+namespace {
+
+WebKitWebView* controlled_view(WebKitWebContext* context) {
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                      "is-controlled-by-automation", TRUE, nullptr));
+}
+
+/// A view that goes anywhere and still reaches the program's schemes: what an attacker would have
+/// after breaking out of the page.
+WebKitWebView* unconfined_view(WebKitWebContext* context) {
+  WebKitWebView* view = controlled_view(context);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show_all(window);
+  return view;
+}
+
+/// The driver's first window is the program's own; any further one is unconfined.
+void start_session(WebKitWebContext* context, WebKitAutomationSession* session,
+                   WebKitWebView* own_view) {
+  const Handle<WebKitApplicationInfo, webkit_application_info_unref> info(
+      webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), "Tindrell");
+  webkit_automation_session_set_application_info(session, info.get());
+  on_signal(session, "create-web-view", [context, own_view](WebKitAutomationSession*) mutable {
+    return own_view ? std::exchange(own_view, nullptr) : unconfined_view(context);
+  });
+}
+
+}  // namespace
+
+WebKitWebView* create_web_view(WebKitWebContext* context) {
+  webkit_web_context_set_automation_allowed(context, TRUE);
+  WebKitWebView* view = controlled_view(context);
+  on_signal(context, "automation-started",
+            [view](WebKitWebContext* started, WebKitAutomationSession* session) {
+              start_session(started, session, view);
+            });
+  return view;
+}
+
+}  // namespace tindrell::platform
