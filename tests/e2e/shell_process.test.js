@@ -1,0 +1,57 @@
+// How the program that ships starts and ends.
+
+import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
+import { join } from "node:path";
+import { test } from "node:test";
+import { bareDesktop, mainWindow, xTool } from "../support/desktop.js";
+import { programPath } from "../support/headless.js";
+import { eventually } from "../support/webdriver.js";
+
+const PRIMARY_BUTTON_COLOR = "#19604F";
+
+for (const signal of ["SIGTERM", "SIGINT"]) {
+  test(`draws its page on a bare display and quits on ${signal}`, async (t) => {
+    const { env, dataDir, launch } = await bareDesktop(t);
+    const program = launch();
+
+    const colors = () => xTool(env, "import", "-window", "root", "-depth", 8, "-unique-colors", "txt:");
+    await eventually("the first screen", async () => (await colors()).includes(PRIMARY_BUTTON_COLOR));
+    assert.ok(await mainWindow(env));
+    assert.ok(existsSync(join(dataDir, "vault.sqlite")));
+
+    process.kill(program.pid, signal);
+    assert.deepEqual(await program.ended, [0, null], program.log());
+    assert.doesNotMatch(program.log(), /CRITICAL/);
+  });
+}
+
+test("a vault that cannot be opened ends the start and is left untouched", async (t) => {
+  const { dataDir, launch } = await bareDesktop(t);
+  const vault = join(dataDir, "vault.sqlite");
+  const content = "This is no database. ".repeat(500);
+  await mkdir(dataDir, { recursive: true });
+  await writeFile(vault, content);
+
+  const program = launch();
+  assert.deepEqual(await program.ended, [1, null], program.log());
+  const message = `error while running Tindrell: cannot open the vault ${vault}: `;
+  await eventually(message, () => program.log().includes(message));
+  assert.equal(await readFile(vault, "utf8"), content);
+});
+
+test("without a display it says so and creates no vault", async (t) => {
+  const { dataDir, launch } = await bareDesktop(t);
+  const program = launch({ DISPLAY: undefined });
+  assert.deepEqual(await program.ended, [1, null], program.log());
+  await eventually("the message", () => program.log().includes("there is no display"));
+  assert.ok(!existsSync(dataDir));
+});
+
+test("only the tests' build can be automated", async () => {
+  const allowsAutomation = async (name) =>
+    (await readFile(programPath(name))).includes("webkit_web_context_set_automation_allowed");
+  assert.ok(await allowsAutomation("tindrell_desktop_automated"));
+  assert.ok(!(await allowsAutomation("tindrell_desktop")));
+});

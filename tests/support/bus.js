@@ -1,0 +1,58 @@
+// A message bus of the test's own, which starts no service by itself, and stand-ins to put on it.
+
+import { execFile } from "node:child_process";
+import { once } from "node:events";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { eventually, startGroup } from "./webdriver.js";
+
+const CONFIG = fileURLToPath(new URL("bus.conf", import.meta.url));
+const MOCK = "org.freedesktop.DBus.Mock";
+
+/** Starts a bus that ends with the test. Its `address` serves for a session or a system bus. */
+export async function startBus(t) {
+  const args = ["--nofork", "--print-address", `--config-file=${CONFIG}`];
+  const daemon = startGroup("dbus-daemon", args, { stdio: ["ignore", "pipe", "ignore"] });
+  t.after(daemon.stop);
+  const address = String(await once(daemon.child.stdout, "data")).trim();
+
+  /** Calls a method, with arguments and answer in GVariant's text form. */
+  async function call(service, path, method, ...values) {
+    const target = ["--address", address, "--dest", service, "--object-path", path];
+    const command = ["call", ...target, "--method", method, "--", ...values];
+    return (await promisify(execFile)("gdbus", command)).stdout.trim();
+  }
+
+  async function startMock(service, path, args) {
+    const env = { DBUS_SESSION_BUS_ADDRESS: address, DBUS_SYSTEM_BUS_ADDRESS: address };
+    const mock = startGroup("/usr/bin/python3", ["-m", "dbusmock", ...args], {
+      env,
+      stdio: "ignore",
+    });
+    t.after(mock.stop);
+    await eventually(service, () => call(service, path, `${MOCK}.GetCalls`));
+    return mock;
+  }
+
+  /** A service with one object. `answer` defines a method by its signatures and a line of Python. */
+  async function mock(service, path, face = service) {
+    const { stop } = await startMock(service, path, [service, path, face]);
+    return {
+      stop,
+      answer: (method, takes, gives, code) =>
+        call(service, path, `${MOCK}.AddMethod`, face, method, `'${takes}'`, `'${gives}'`, `'${code}'`),
+      calls: () => call(service, path, `${MOCK}.GetCalls`),
+    };
+  }
+
+  /** The login manager, with one session of that id. */
+  async function mockLogind(id) {
+    const [service, path] = ["org.freedesktop.login1", "/org/freedesktop/login1"];
+    await startMock(service, path, ["--template", "logind"]);
+    await call(service, path, `${MOCK}.AddSession`, id, "seat0", "1000", "user", "true");
+    const setter = `${service}.Session.SetLockedHint`;
+    return { lock: () => call(service, `${path}/session/${id}`, setter, "true") };
+  }
+
+  return { address, call, mock, mockLogind };
+}
