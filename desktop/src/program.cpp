@@ -8,6 +8,7 @@
 #include "desktop/src/locking.h"
 #include "desktop/src/startup.h"
 #include "platform/environment.h"
+#include "platform/pin_dialog.h"
 #include "qx-base/log.h"
 
 namespace tindrell::desktop {

@@ -39,7 +39,10 @@ test("locks when the screen saver becomes active", async (t) => {
 
 test("under Wayland the compositor tells the idle time", async (t) => {
   const bus = await startBus(t);
-  const monitor = await bus.mock("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core");
+  const monitor = await bus.mock(
+    "org.gnome.Mutter.IdleMonitor",
+    "/org/gnome/Mutter/IdleMonitor/Core",
+  );
   const setIdle = (ms) => monitor.answer("GetIdletime", "", "t", `ret = ${ms}`);
   await setIdle(IDLE_LIMIT_MS - 1);
   const app = await openVaultWindow(t, {

@@ -18,7 +18,8 @@ async function startPanel(bus) {
 function findMenu(bus) {
   const daemon = ["org.freedesktop.DBus", "/", "org.freedesktop.DBus.ListNames"];
   async function readMenu(owner) {
-    const call = (method, ...args) => bus.call(owner, MENU, `com.canonical.dbusmenu.${method}`, ...args);
+    const call = (method, ...args) =>
+      bus.call(owner, MENU, `com.canonical.dbusmenu.${method}`, ...args);
     const layout = await call("GetLayout", "0", "1", "['label']");
     const rows = [...layout.matchAll(/\((\d+), \{'label': <'([^']*)'>\}, @av/g)];
     const ids = new Map(rows.map(([, id, label]) => [label, id]));

@@ -40,7 +40,16 @@ export async function startBus(t) {
     return {
       stop,
       answer: (method, takes, gives, code) =>
-        call(service, path, `${MOCK}.AddMethod`, face, method, `'${takes}'`, `'${gives}'`, `'${code}'`),
+        call(
+          service,
+          path,
+          `${MOCK}.AddMethod`,
+          face,
+          method,
+          `'${takes}'`,
+          `'${gives}'`,
+          `'${code}'`,
+        ),
       calls: () => call(service, path, `${MOCK}.GetCalls`),
     };
   }

@@ -20,7 +20,9 @@ export async function xTool(env, tool, ...args) {
 /** The id, position and size of the main window; null while it is not on the screen. */
 export async function mainWindow(env) {
   const search = ["search", "--onlyvisible", "--classname", "^app.tindrell.desktop$"];
-  const facts = await xTool(env, "xdotool", ...search, "getwindowgeometry", "--shell").catch(() => "");
+  const facts = await xTool(env, "xdotool", ...search, "getwindowgeometry", "--shell").catch(
+    () => "",
+  );
   if (!facts) return null;
   const pairs = [...facts.matchAll(/(\w+)=(-?\d+)/g)];
   return Object.fromEntries(pairs.map(([, name, value]) => [name.toLowerCase(), Number(value)]));

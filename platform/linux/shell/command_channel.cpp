@@ -26,7 +26,8 @@ Result<SecretBytes> read_body(WebKitURISchemeRequest* request) {
   const Object<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
   if (!stream) return body;
   for (Secret<kReadBytes> piece;;) {
-    const gssize size = g_input_stream_read(stream.get(), piece.data(), kReadBytes, nullptr, nullptr);
+    const gssize size =
+        g_input_stream_read(stream.get(), piece.data(), kReadBytes, nullptr, nullptr);
     if (size < 0) return fail("the request could not be read");
     if (size == 0) return body;
     body.insert(body.end(), piece.begin(), piece.begin() + size);

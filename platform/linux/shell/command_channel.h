@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "platform/linux/shell/glib.h"
+#include "platform/linux/gobject.h"
 #include "platform/shell.h"
 
 namespace tindrell::platform {

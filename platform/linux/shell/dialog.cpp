@@ -2,7 +2,7 @@
 
 #include <future>
 
-#include "platform/linux/shell/glib.h"
+#include "platform/linux/gobject.h"
 #include "platform/linux/shell/gtk_thread.h"
 
 namespace tindrell::platform {

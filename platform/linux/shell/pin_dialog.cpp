@@ -1,7 +1,7 @@
 #include "platform/pin_dialog.h"
 
+#include "platform/linux/gobject.h"
 #include "platform/linux/shell/dialog.h"
-#include "platform/linux/shell/glib.h"
 #include "qx-base/text.h"
 
 namespace tindrell::platform {

@@ -1,6 +1,6 @@
 #include "platform/linux/shell/scheme.h"
 
-#include "platform/linux/shell/glib.h"
+#include "platform/linux/gobject.h"
 
 namespace tindrell::platform {
 namespace {

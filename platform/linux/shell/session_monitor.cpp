@@ -6,7 +6,7 @@
 #include <array>
 
 #include "platform/environment.h"
-#include "platform/linux/shell/glib.h"
+#include "platform/linux/gobject.h"
 
 namespace tindrell::platform {
 namespace {
@@ -60,9 +60,9 @@ class Bus {
     if (connection_ && !g_dbus_connection_is_closed(connection_.get())) return true;
     const Handle<char, g_free> address(g_dbus_address_get_for_bus_sync(type_, nullptr, nullptr));
     if (!address) return false;
-    constexpr auto kFlags = static_cast<GDBusConnectionFlags>(
-        G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+    constexpr auto kFlags =
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
     connection_.reset(
         g_dbus_connection_new_for_address_sync(address.get(), kFlags, nullptr, nullptr, nullptr));
     return connection_ != nullptr;
@@ -120,9 +120,9 @@ class DesktopSession final : public SessionMonitor {
 
   bool logind_says_locked() {
     const std::string path = logind_session_path();
-    const Variant hint =
-        system_bus_.call({kLogind.service, path.c_str(), "org.freedesktop.DBus.Properties"}, "Get",
-                         "v", g_variant_new("(ss)", "org.freedesktop.login1.Session", "LockedHint"));
+    const Variant hint = system_bus_.call(
+        {kLogind.service, path.c_str(), "org.freedesktop.DBus.Properties"}, "Get", "v",
+        g_variant_new("(ss)", "org.freedesktop.login1.Session", "LockedHint"));
     return hint && is_true(Variant(g_variant_get_variant(hint.get())));
   }
 

@@ -67,9 +67,9 @@ void WindowTheme::watch_desktop() {
               if (text_or_empty(group) != kAppearance || text_or_empty(key) != kColorScheme) return;
               desktop_changed(Variant(g_variant_get_child_value(change, 2)).get());
             });
-  const Variant answer(
-      g_dbus_proxy_call_sync(portal_.get(), "Read", g_variant_new("(ss)", kAppearance, kColorScheme),
-                             G_DBUS_CALL_FLAGS_NONE, kPortalTimeoutMs, nullptr, nullptr));
+  const Variant answer(g_dbus_proxy_call_sync(
+      portal_.get(), "Read", g_variant_new("(ss)", kAppearance, kColorScheme),
+      G_DBUS_CALL_FLAGS_NONE, kPortalTimeoutMs, nullptr, nullptr));
   if (answer && g_variant_is_of_type(answer.get(), G_VARIANT_TYPE("(v)"))) {
     desktop_changed(Variant(g_variant_get_child_value(answer.get(), 0)).get());
   }

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/linux/shell/glib.h"
+#include "platform/linux/gobject.h"
 #include "platform/shell.h"
 
 namespace tindrell::platform {

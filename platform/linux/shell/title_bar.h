@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/linux/shell/glib.h"
+#include "platform/linux/gobject.h"
 #include "platform/shell.h"
 
 namespace tindrell::platform {

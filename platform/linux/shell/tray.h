@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/linux/shell/glib.h"
+#include "platform/linux/gobject.h"
 #include "platform/linux/shell/worker.h"
 #include "platform/shell.h"
 

@@ -1,5 +1,6 @@
 // The desktop program for WebDriver. When TINDRELL_TEST_CLOCK names a FIFO, time stands still
-// until a number of milliseconds is written there; a line on standard error tells when it has passed.
+// until a number of milliseconds is written there; a line on standard error tells when it has
+// passed.
 
 #include <fstream>
 #include <thread>

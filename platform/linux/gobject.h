@@ -29,9 +29,8 @@ template <class R, class... Args>
 void connect(void* object, const char* signal, std::function<R(Args...)> handler) {
   using Handler = decltype(handler);
   using Returned = std::conditional_t<std::is_same_v<R, bool>, gboolean, R>;
-  const auto call = +[](Args... args, void* data) -> Returned {
-    return (*static_cast<Handler*>(data))(args...);
-  };
+  const auto call =
+      +[](Args... args, void* data) -> Returned { return (*static_cast<Handler*>(data))(args...); };
   const auto release = +[](void* data, GClosure*) { delete static_cast<Handler*>(data); };
   g_signal_connect_data(object, signal, G_CALLBACK(call), new Handler(std::move(handler)), release,
                         G_CONNECT_DEFAULT);
