@@ -101,7 +101,7 @@ class VaultScreen {
   #listPane() {
     const newItem = button([icon("plus"), h("span", {}, "New item")], {
       kind: "primary",
-      title: "New item",
+
       onclick: () => this.#openEditor(),
     });
     const searchBox = h("div.qx-search", {}, icon("search"), this.#search);

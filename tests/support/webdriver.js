@@ -1,0 +1,102 @@
+// A virtual display, WebKitWebDriver on it, and the few calls of the WebDriver protocol we need.
+
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import { createServer } from "node:net";
+import { setTimeout as pause } from "node:timers/promises";
+
+const PATIENCE_MS = 60_000;
+const POLL_MS = 25;
+
+/** Asks `probe` until it answers something truthy, and returns that. A throw counts as "not yet". */
+export async function eventually(what, probe, patienceMs = PATIENCE_MS) {
+  const deadline = Date.now() + patienceMs;
+  for (;;) {
+    let cause;
+    try {
+      const result = await probe();
+      if (result) return result;
+    } catch (error) {
+      cause = error;
+    }
+    if (Date.now() > deadline) throw new Error(`Gave up waiting for ${what}`, { cause });
+    await pause(POLL_MS);
+  }
+}
+
+/** Starts a process in a group of its own, so that `stop` also ends whatever it has started. */
+function startGroup(program, args, options) {
+  const child = spawn(program, args, { ...options, detached: true });
+  const ended = once(child, "exit");
+
+  function signal(name) {
+    try {
+      return process.kill(-child.pid, name);
+    } catch {
+      return false;
+    }
+  }
+
+  const terminate = () => signal("SIGTERM");
+  process.once("exit", terminate);
+
+  async function stop() {
+    process.off("exit", terminate);
+    terminate();
+    await ended;
+  }
+
+  return { child, ended, stop };
+}
+
+/** Starts an X server on a free display number. Returns its `name`, for DISPLAY, and `stop`. */
+export async function startDisplay() {
+  const args = ["-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp", "-noreset"];
+  const { child, ended, stop } = startGroup("Xvfb", args, { stdio: ["ignore", "pipe", "ignore"] });
+  const failed = ended.then(() => Promise.reject(new Error("Xvfb did not start")));
+  const [number] = await Promise.race([once(child.stdout, "data"), failed]);
+  return { name: `:${parseInt(number)}`, stop };
+}
+
+async function freePort() {
+  const server = createServer().listen(0, "127.0.0.1");
+  await once(server, "listening");
+  const { port } = server.address();
+  await once(server.close(), "close");
+  return port;
+}
+
+async function call(method, url, body) {
+  const signal = AbortSignal.timeout(PATIENCE_MS);
+  const response = await fetch(url, { method, body: body && JSON.stringify(body), signal });
+  const { value } = await response.json();
+  if (!response.ok) throw new Error(`WebDriver: ${value.error}: ${value.message}`);
+  return value;
+}
+
+/**
+ * Runs `binary` under WebKitWebDriver with exactly the environment `env`. Returns `send`, which
+ * takes a method, a path within the session and a body; `log`, the standard error so far; and `stop`.
+ */
+export async function startSession(binary, env) {
+  const port = await freePort();
+  const stdio = ["ignore", "ignore", "pipe"];
+  const driver = startGroup("WebKitWebDriver", [`--port=${port}`], { env, stdio });
+  let log = "";
+  driver.child.stderr.on("data", (chunk) => (log += chunk));
+  // The program inherits the pipe, so it closes only once the program has gone too.
+  const gone = once(driver.child.stderr, "close");
+  const stop = () => Promise.all([driver.stop(), gone]);
+
+  try {
+    const root = `http://127.0.0.1:${port}`;
+    await eventually("WebKitWebDriver", () => call("GET", `${root}/status`));
+    const alwaysMatch = { "webkitgtk:browserOptions": { binary, args: [] } };
+    const { sessionId } = await call("POST", `${root}/session`, { capabilities: { alwaysMatch } });
+    const send = (method, path, body) => call(method, `${root}/session/${sessionId}${path}`, body);
+    return { send, log: () => log, stop };
+  } catch (cause) {
+    await stop();
+    throw new Error(`${binary} did not start:\n${log}`, { cause });
+  }
+}
