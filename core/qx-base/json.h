@@ -79,6 +79,7 @@ struct Record {
 
   /// Keeps unknown members in `field` and writes them back last. Such a record has no array form.
   constexpr Record keeping(UnknownMembers Owner::* field) const { return {name, members, field}; }
+  constexpr bool keeps_unknown() const { return unknown != nullptr; }
 };
 
 template <class Owner, class... Forms, class... Ts>
@@ -92,14 +93,15 @@ template <class T>
 struct Codec<T> {
   static Parsed<void> read(Reader& in, T& value) {
     static constexpr auto kSlots = slots(std::make_index_sequence<kCount>());
-    UnknownMembers* unknown = kRecord.unknown ? &(value.*kRecord.unknown) : nullptr;
+    UnknownMembers* unknown = nullptr;
+    if constexpr (kRecord.keeps_unknown()) unknown = &(value.*kRecord.unknown);
     return detail::read_record(in, kRecord.name, kSlots, &value, unknown);
   }
 
   static void write(Writer& out, const T& value) {
     out.begin_object();
     std::apply([&](const auto&... each) { (each.write(out, value), ...); }, kRecord.members);
-    if constexpr (kRecord.unknown != nullptr) {
+    if constexpr (kRecord.keeps_unknown()) {
       for (const auto& [name, text] : value.*kRecord.unknown) {
         out.key(name);
         out.raw(text);

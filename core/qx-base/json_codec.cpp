@@ -11,8 +11,8 @@ Error detail::integer_error(const Reader& in, const Number& found, std::string_v
   return in.error(fmt::format("invalid {} `{}`, expected {}", fault, text, expected));
 }
 
-Parsed<size_t> detail::read_name(Reader& in, std::span<const char* const> names) {
-  const std::string_view name = TRY(in.string());
+Parsed<size_t> detail::find_name(const Reader& in, std::string_view name,
+                                 std::span<const char* const> names) {
   for (size_t i = 0; i < names.size(); ++i) {
     if (name == names[i]) return i;
   }

@@ -19,7 +19,8 @@ struct Codec;
 
 namespace detail {
 Error integer_error(const Reader& in, const Number& found, std::string_view expected);
-Parsed<size_t> read_name(Reader& in, std::span<const char* const> names);
+Parsed<size_t> find_name(const Reader& in, std::string_view name,
+                         std::span<const char* const> names);
 }  // namespace detail
 
 template <>
@@ -69,7 +70,8 @@ template <class Enum>
 struct ByName {
   static std::string_view name(Enum value) { return json_names(value)[std::to_underlying(value)]; }
   static Parsed<void> read(Reader& in, Enum& value) {
-    value = static_cast<Enum>(TRY(detail::read_name(in, json_names(Enum{}))));
+    const std::string_view text = TRY(in.string());
+    value = static_cast<Enum>(TRY(detail::find_name(in, text, json_names(value))));
     return {};
   }
   static void write(Writer& out, Enum value) { out.string(name(value)); }

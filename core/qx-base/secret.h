@@ -82,6 +82,7 @@ class SecretText {
 
   void push_back(char c) { chars_.push_back(c); }
   void append(std::string_view text);
+  void reserve(size_t size) { chars_.reserve(size); }
   void resize(size_t size) { chars_.resize(size); }
   void clear();
 

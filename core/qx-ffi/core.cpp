@@ -1,0 +1,69 @@
+#include "qx-ffi/core.h"
+
+#include "qx-sync/client/server_settings.h"
+
+namespace tindrell {
+
+CoreResult<std::shared_ptr<Core>> Core::open(std::shared_ptr<Store> store, Clock& clock) {
+  CoreState state;
+  if (const auto account = TRY(store->meta_get(kAccountKey))) {
+    state.account = TRY(json::read<AccountRecord>(text_of(*account)));
+  }
+  if (const auto server = TRY(store->meta_get(kServerKey))) {
+    // Damaged server settings must not keep anyone from their vault; they can be entered again.
+    if (auto record = json::read<ServerRecord>(text_of(*server))) state.server = *std::move(record);
+  }
+  return std::shared_ptr<Core>(new Core(std::move(store), clock, std::move(state)));
+}
+
+CoreResult<UnlockedView> Core::unlocked() const {
+  const auto state = state_.lock();
+  if (!state->account) return fail(CoreError::NoAccount);
+  if (!state->session) return fail(CoreError::Locked);
+  const Uuid device_id = state->device ? state->device->identity->device_id : Uuid{};
+  return UnlockedView{*state->session, *state->account, device_id};
+}
+
+void Core::lock() {
+  state_.lock()->session.reset();
+}
+
+bool Core::is_locked() const {
+  return !state_.lock()->session;
+}
+
+bool Core::has_account() const {
+  return state_.lock()->account.has_value();
+}
+
+CoreResult<Uuid> Core::account_id() const {
+  const auto state = state_.lock();
+  if (!state->account) return fail(CoreError::NoAccount);
+  return state->account->account_id;
+}
+
+CoreResult<void> Core::set_device(std::shared_ptr<DeviceSigner> signer, std::string name,
+                                  Platform platform) {
+  const Result<Uuid> device_id = Uuid::parse(signer->device_id());
+  if (!device_id) return fail(CoreError::invalid("device id must be a UUID"));
+  auto identity = std::make_shared<DeviceIdentity>(DeviceIdentity{std::move(signer), *device_id});
+
+  const auto state = state_.lock();
+  state->device = ThisDevice{std::move(identity), std::move(name), platform};
+  state->client.reset();
+  return {};
+}
+
+CoreResult<void> Core::configure_server(std::string url, std::vector<std::string> pins) {
+  TRY(check_server_url(url));
+  TRY(parse_pins(pins));
+  ServerRecord server{std::move(url), std::move(pins)};
+
+  const auto state = state_.lock();
+  TRY(store_->meta_put(kServerKey, bytes_of(json::write(server))));
+  state->server = std::move(server);
+  state->client.reset();
+  return {};
+}
+
+}  // namespace tindrell

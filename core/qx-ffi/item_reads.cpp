@@ -1,0 +1,78 @@
+#include <deque>
+
+#include "qx-base/unicode.h"
+#include "qx-ffi/core.h"
+
+namespace tindrell {
+namespace {
+
+/// Sorts small keys instead of whole summaries. The position settles ties.
+std::vector<ItemSummary> in_display_order(std::deque<ItemSummary> summaries) {
+  std::vector<std::tuple<bool, std::string, size_t>> keys;
+  keys.reserve(summaries.size());
+  for (const ItemSummary& summary : summaries) {
+    keys.emplace_back(!summary.favorite, to_lower(summary.title), keys.size());
+  }
+  std::ranges::sort(keys);
+  std::vector<ItemSummary> sorted;
+  sorted.reserve(keys.size());
+  for (const auto& [ordinary, title, position] : keys) {
+    sorted.push_back(std::move(summaries[position]));
+  }
+  return sorted;
+}
+
+}  // namespace
+
+CoreResult<Uuid> parse_item_id(std::string_view text) {
+  const Result<Uuid> id = Uuid::parse(text);
+  if (!id) return fail(CoreError::invalid("id must be a UUID"));
+  return *id;
+}
+
+CoreResult<std::optional<Item>> open_item_row(const UnlockedView& vault, const ItemRecord& record) {
+  if (record.deleted || !record.is_sealed()) return std::nullopt;
+  const SecretBytes plaintext =
+      TRY(open_item(vault.primary(), record.item_id, *record.wrapped_item_key, *record.payload));
+  return Item::deserialize(text_of(plaintext));
+}
+
+CoreResult<std::optional<Item>> Core::load_item(const UnlockedView& vault, const Uuid& id) {
+  const std::optional<ItemRow> row = TRY(store_->item_get(vault.account.primary_vault, id));
+  if (!row) return std::nullopt;
+  return open_item_row(vault, row->record);
+}
+
+CoreResult<ItemView> Core::get_item(std::string_view id) {
+  const Uuid item_id = TRY(parse_item_id(id));
+  const UnlockedView vault = TRY(unlocked());
+  const std::optional<Item> item = TRY(load_item(vault, item_id));
+  if (!item) return fail(CoreError::NotFound);
+  return item_view(*item);
+}
+
+CoreResult<void> Core::for_each_item(const UnlockedView& vault,
+                                     const std::function<void(Item)>& visit) {
+  CoreResult<void> outcome;
+  TRY(store_->item_scan(vault.account.primary_vault, [&](const ItemRecord& record) {
+    CoreResult<std::optional<Item>> item = open_item_row(vault, record);
+    if (!item) {
+      outcome = fail(item.error());
+    } else if (item->has_value()) {
+      visit(**std::move(item));
+    }
+    return outcome.has_value();
+  }));
+  return outcome;
+}
+
+CoreResult<std::vector<ItemSummary>> Core::list_items() {
+  const UnlockedView vault = TRY(unlocked());
+  std::deque<ItemSummary> summaries;
+  TRY(for_each_item(vault, [&](Item item) {
+    if (!item.app_settings) summaries.push_back(summarize_item(std::move(item)));
+  }));
+  return in_display_order(std::move(summaries));
+}
+
+}  // namespace tindrell

@@ -1,0 +1,53 @@
+#include "qx-sync/client/server_settings.h"
+
+#include "qx-base/text.h"
+#include "qx-base/url.h"
+
+namespace tindrell {
+namespace {
+
+auto config_error(std::string text) {
+  return fail(SyncError(SyncError::Config, std::move(text)));
+}
+
+bool is_loopback(const Host& host) {
+  if (host.kind == Host::Kind::Ipv4) return host.text.starts_with("127.");
+  return host.text == "[::1]" || host.text == "localhost" || host.text.ends_with(".localhost");
+}
+
+SyncResult<Pin> parse_pin(const std::string& given) {
+  constexpr std::string_view kPrefix = "sha256/";
+  std::string_view text = trim(given);
+  while (text.starts_with(kPrefix)) text.remove_prefix(kPrefix.size());
+  Result<Bytes> digest = decode_base64(Base64::Standard, text);
+  if (!digest)
+    digest = decode_base64(Base64::UrlSafe, text.substr(0, text.find_last_not_of('=') + 1));
+  if (!digest) return config_error("pin is not base64: " + given);
+  const std::optional<Pin> pin = to_fixed<Pin>(*digest);
+  if (!pin) return config_error("pin is not a SHA-256 hash: " + given);
+  return *pin;
+}
+
+}  // namespace
+
+SyncResult<std::string> check_server_url(std::string_view address) {
+  const Result<Url> url = Url::parse(trim(address));
+  if (!url) return config_error("server URL: " + url.error());
+  if (url->scheme != "https" && !(url->scheme == "http" && is_loopback(*url->host))) {
+    return config_error("server URL must use https");
+  }
+  if (url->query || url->fragment) {
+    return config_error("server URL must not have a query or fragment");
+  }
+  std::string base = to_string(*url);
+  base.erase(base.find_last_not_of('/') + 1);
+  return base;
+}
+
+SyncResult<std::vector<Pin>> parse_pins(std::span<const std::string> pins) {
+  std::vector<Pin> digests;
+  for (const std::string& pin : pins) digests.push_back(TRY(parse_pin(pin)));
+  return digests;
+}
+
+}  // namespace tindrell
