@@ -25,7 +25,7 @@ export async function eventually(what, probe, patienceMs = PATIENCE_MS) {
 }
 
 /** Starts a process in a group of its own, so that `stop` also ends whatever it has started. */
-function startGroup(program, args, options) {
+export function startGroup(program, args, options) {
   const child = spawn(program, args, { ...options, detached: true });
   const ended = once(child, "exit");
 
@@ -50,9 +50,10 @@ function startGroup(program, args, options) {
 }
 
 /** Starts an X server on a free display number. Returns its `name`, for DISPLAY, and `stop`. */
-export async function startDisplay() {
+export async function startDisplay(moreArgs = []) {
   const args = ["-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp", "-noreset"];
-  const { child, ended, stop } = startGroup("Xvfb", args, { stdio: ["ignore", "pipe", "ignore"] });
+  const stdio = ["ignore", "pipe", "ignore"];
+  const { child, ended, stop } = startGroup("Xvfb", [...args, ...moreArgs], { stdio });
   const failed = ended.then(() => Promise.reject(new Error("Xvfb did not start")));
   const [number] = await Promise.race([once(child.stdout, "data"), failed]);
   return { name: `:${parseInt(number)}`, stop };

@@ -244,6 +244,11 @@ class AppWindow {
     return (await promisify(execFile)(tool, args, { env: this.env })).stdout;
   }
 
+  /** Any call of the WebDriver protocol; `path` is within the session. */
+  webDriver(method, path, body) {
+    return this.#session.send(method, path, body);
+  }
+
   #post(path, body = {}) {
     return this.#session.send("POST", path, body);
   }

@@ -14,6 +14,7 @@
 #include "platform/linux/shell/title_bar.h"
 #include "platform/linux/shell/tray.h"
 #include "platform/linux/shell/web_view.h"
+#include "qx-base/log.h"
 
 namespace tindrell::platform {
 namespace {
@@ -145,10 +146,13 @@ class WebWindow final : public Window {
 };
 
 /// A panel takes the tray's icon only as a file.
-Result<void> store_icon(const WindowConfig& config) {
-  TRY(as_text(create_folders(config.storage_folder)));
+IoResult<void> store_icon(const WindowConfig& config) {
   const std::string icon = unpack(config.files, kIconFile).value_or("");
-  return as_text(write_file(config.storage_folder / kIconFile, bytes_of(icon)));
+  const std::filesystem::path file = config.storage_folder / kIconFile;
+  const std::optional<SecretBytes> stored = TRY(read_file(file));
+  if (stored && text_of(*stored) == icon) return {};
+  TRY(create_private_folder(config.storage_folder));
+  return write_file_atomic(file, bytes_of(icon));
 }
 
 }  // namespace
@@ -158,7 +162,10 @@ Result<std::unique_ptr<Window>> open_window(WindowConfig config) {
   gdk_set_program_class(config.identifier.c_str());
   g_set_application_name(config.title.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return fail("there is no display to open the window on");
-  TRY(store_icon(config));
+  // A full disk must not keep anyone from their passwords.
+  if (const auto stored = as_text(store_icon(config)); !stored) {
+    log_line("could not store the window's icon: " + stored.error());
+  }
   return std::make_unique<WebWindow>(std::move(config));
 }
 
