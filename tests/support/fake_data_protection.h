@@ -5,7 +5,7 @@
 
 #include "platform/data_protection.h"
 
-namespace tindrell {
+namespace tindrell::test {
 
 /// Scrambles instead of encrypting. Any two of these open each other's blobs.
 class FakeDataProtection : public platform::DataProtection {
@@ -39,4 +39,4 @@ class FakeDataProtection : public platform::DataProtection {
   }
 };
 
-}  // namespace tindrell
+}  // namespace tindrell::test
