@@ -1,7 +1,6 @@
 #pragma once
 
-#include "qx-base/result.h"
-#include "qx-base/secret.h"
+#include "qx-base/json.h"
 
 namespace tindrell {
 
@@ -9,6 +8,12 @@ struct TotpCode {
   SecretText code;
   uint64_t seconds_remaining = 0;
   uint64_t period = 0;
+
+  static constexpr auto json_record() {
+    return json::record("TotpCode", json::member("code", &TotpCode::code),
+                        json::member("seconds_remaining", &TotpCode::seconds_remaining),
+                        json::member("period", &TotpCode::period));
+  }
 };
 
 /// Says nothing of what was wrong, because that would quote a secret.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "desktop/src/task_group.h"
+#include "desktop/src/updates/source.h"
 #include "desktop/src/updates/state.h"
 #include "platform/clipboard.h"
 #include "platform/data_protection.h"
@@ -16,7 +17,7 @@
 
 namespace tindrell::desktop {
 
-/// What the program needs of the world around it. Each of these outlives the `App`.
+/// What the program needs of the world around it. What it refers to outlives the `App`.
 struct Services {
   Clock& clock;
   platform::Shell& shell;
@@ -24,6 +25,7 @@ struct Services {
   platform::SessionMonitor& session;
   platform::DataProtection& data_protection;
   platform::PinPrompt& pin_prompt;
+  UpdateSource update_source = built_in_update_source();
 };
 
 /// The state of the running program. Start-up fills it in before the first command comes; from then

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qx-ffi/core_error.h"
+#include "qx-ffi/error.h"
 
 namespace tindrell::desktop {
 

@@ -8,17 +8,18 @@
 #include "desktop/src/tray.h"
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "qx-ffi/sqlite_store.h"
+#include "qx-ffi/store/sqlite_store.h"
 
 namespace tindrell::desktop {
 namespace {
 
 Result<std::shared_ptr<Core>> open_vault(const std::filesystem::path& data_dir, Clock& clock) {
-  TRY(as_text(platform::create_folders(data_dir),
+  TRY(as_text(platform::create_private_folder(data_dir),
               fmt::format("cannot create the data folder {}: ", data_dir.string())));
   const std::filesystem::path file = data_dir / "vault.sqlite";
-  return as_text(SqliteStore::open(file, clock),
-                 fmt::format("cannot open the vault {}: ", file.string()));
+  const std::string failure = fmt::format("cannot open the vault {}: ", file.string());
+  std::shared_ptr<Store> store = TRY(as_text(SqliteStore::open(file), failure));
+  return as_text(Core::open(std::move(store), clock), failure);
 }
 
 }  // namespace

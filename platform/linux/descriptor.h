@@ -1,11 +1,14 @@
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <utility>
 
 #include "platform/io_error.h"
+#include "qx-base/bytes.h"
 
 namespace tindrell::platform {
 
@@ -37,5 +40,23 @@ class Descriptor {
  private:
   int number_;
 };
+
+/// The descriptor is not passed on to other programs.
+inline IoResult<Descriptor> open_file(const std::filesystem::path& path, int flags,
+                                      mode_t mode = S_IRUSR | S_IWUSR) {
+  return Descriptor(TRY(system_call([&] { return open(path.c_str(), flags | O_CLOEXEC, mode); })));
+}
+
+inline IoResult<void> write_all(const Descriptor& file, ByteView bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count =
+        TRY(system_call([&] { return write(file.get(), bytes.data(), bytes.size()); }));
+    if (count == 0) {
+      return fail(IoError{make_error_code(std::errc::io_error), "failed to write whole buffer"});
+    }
+    bytes = bytes.subspan(static_cast<size_t>(count));
+  }
+  return {};
+}
 
 }  // namespace tindrell::platform

@@ -11,14 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr mode_t kPrivateFile = 0600;
 constexpr mode_t kPrivateFolder = 0700;
 constexpr size_t kReadSize = 4096;
-
-IoResult<Descriptor> open_file(const fs::path& path, int flags) {
-  return Descriptor(
-      TRY(system_call([&] { return open(path.c_str(), flags | O_CLOEXEC, kPrivateFile); })));
-}
 
 template <class T>
 bool failed_with(const IoResult<T>& result, std::errc code) {
@@ -29,18 +23,6 @@ template <class T>
 IoResult<void> tolerating(std::errc code, const IoResult<T>& result) {
   if (result || failed_with(result, code)) return {};
   return fail(result.error());
-}
-
-IoResult<void> write_all(const Descriptor& file, ByteView bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count =
-        TRY(system_call([&] { return write(file.get(), bytes.data(), bytes.size()); }));
-    if (count == 0) {
-      return fail(IoError{make_error_code(std::errc::io_error), "failed to write whole buffer"});
-    }
-    bytes = bytes.subspan(static_cast<size_t>(count));
-  }
-  return {};
 }
 
 }  // namespace

@@ -39,9 +39,14 @@ function release(server, version, options) {
 /** Everything that the device has on disk, with or without a name. */
 function filesOf(device) {
   const descriptors = `/proc/${device.pid}/fd`;
-  const target = (fd) => (existsSync(join(descriptors, fd)) ? readlinkSync(join(descriptors, fd)) : "");
-  const nameless = readdirSync(descriptors).map(target).filter((path) => path.endsWith("(deleted)"));
-  return [device.home, device.dataDir, device.folder].map((each) => readdirSync(each)).concat(nameless);
+  const target = (fd) =>
+    existsSync(join(descriptors, fd)) ? readlinkSync(join(descriptors, fd)) : "";
+  const nameless = readdirSync(descriptors)
+    .map(target)
+    .filter((path) => path.endsWith("(deleted)"));
+  return [device.home, device.dataDir, device.folder]
+    .map((each) => readdirSync(each))
+    .concat(nameless);
 }
 
 test("a whole update replaces both programs, and the new one opens the vault", async (t) => {
@@ -62,7 +67,9 @@ test("a whole update replaces both programs, and the new one opens the vault", a
   const size = server.published.bytes.length;
   const progress = device.payloads("update-progress");
   assert.ok(progress.length > 1);
-  assert.ok(progress.every(([done, total], i) => total === size && done > (progress[i - 1]?.[0] ?? 0)));
+  assert.ok(
+    progress.every(([done, total], i) => total === size && done > (progress[i - 1]?.[0] ?? 0)),
+  );
   assert.deepEqual(progress.at(-1), [size, size]);
   assert.deepEqual(device.payloads("locked"), []);
   assert.equal(readFileSync(join(device.home, "new-program-ended"), "utf8"), "0\n");
@@ -100,7 +107,9 @@ test("an update that is not exactly right runs nothing and leaves nothing", asyn
     "a shortened package": [(it) => (it.bytes = it.bytes.subarray(0, -1)), /does not match/],
     "a changed byte": [(it) => (it.bytes[20] ^= 1), "the package does not match its signature"],
     "an endless package": [
-      (it) => (it.bytes = (response) => response.writeHead(200, { "content-length": 2 ** 40 }).write("#")),
+      (it) =>
+        (it.bytes = (response) =>
+          response.writeHead(200, { "content-length": 2 ** 40 }).write("#")),
       "the package is too large",
     ],
     "another key": [
@@ -221,7 +230,10 @@ test("an installer that cannot start leaves the program running, locked", async 
   server.published = { manifest, bytes: (response) => response.write(bytes, () => response.end()) };
 
   await device.call("check_update");
-  assert.match(await device.failure("install_update"), /^The update couldn't be installed: .*start/);
+  assert.match(
+    await device.failure("install_update"),
+    /^The update couldn't be installed: .*start/,
+  );
   assert.deepEqual(device.payloads("update-progress"), [[bytes.length, null]]);
   assert.equal((await device.call("state")).locked, true);
   assert.deepEqual(device.payloads("locked"), []);

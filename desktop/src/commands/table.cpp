@@ -1,7 +1,9 @@
 #include "desktop/src/commands/table.h"
 
 #include "desktop/src/commands/account.h"
+#include "desktop/src/commands/clipboard.h"
 #include "desktop/src/commands/general.h"
+#include "desktop/src/commands/items.h"
 
 namespace tindrell::desktop {
 
@@ -16,6 +18,18 @@ std::span<const Command> command_table() {
       {"create_local_account", Task, handler(create_local_account, "masterPassword")},
       {"unlock", Task, handler(unlock, "masterPassword", "secretKey")},
       {"lock", Task, handler(lock)},
+
+      {"list_items", Inline, handler(list_items)},
+      {"get_item", Inline, handler(get_item, "id")},
+      {"save_item", Inline, handler(save_item, "item")},
+      {"set_tags", Inline, handler(set_tags, "id", "tags")},
+      {"delete_item", Inline, handler(delete_item, "id")},
+      {"totp", Inline, handler(totp, "id")},
+      {"copy_secret", Inline, handler(copy_secret, "id", "field")},
+      {"generate_password", Inline, handler(generate_password, "length")},
+      {"sign_in_providers", Inline, handler(sign_in_providers)},
+      {"app_theme", Inline, handler(app_theme)},
+      {"set_app_theme", Inline, handler(set_app_theme, "theme", "appearance")},
   };
   return commands;
 }

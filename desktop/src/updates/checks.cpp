@@ -42,7 +42,8 @@ UpdateStatus update_status_snapshot(const App& app) {
 }
 
 UpdateStatus check_update(App& app) {
-  const Result<std::optional<Update>> found = find_update(app.update_source, app.tasks.stop_token());
+  const Result<std::optional<Update>> found =
+      find_update(app.update_source, app.tasks.stop_token());
   record(app, found);
   UpdateStatus status = update_status_snapshot(app);
   if (found && *found) app.emit("update-available", status);

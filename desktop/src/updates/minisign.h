@@ -31,7 +31,8 @@ class MinisignVerifier {
   Result<void> finish();
 
  private:
-  MinisignVerifier(const MinisignKey& key, const ByteArray<64>& signature, std::string_view comment);
+  MinisignVerifier(const MinisignKey& key, const ByteArray<64>& signature,
+                   std::string_view comment);
 
   crypto_generichash_blake2b_state hash_{};
   MinisignKey key_;

@@ -4,7 +4,8 @@
 #include "desktop/src/updates/source.h"
 #include "platform/installer.h"
 
-// The only road by which downloaded code comes to run. Both calls block on the network until `stop`.
+// The only road by which downloaded code comes to run. Both calls block on the network until
+// `stop`.
 
 namespace tindrell::desktop {
 
