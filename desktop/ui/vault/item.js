@@ -5,7 +5,7 @@ import { invoke, tryInvoke } from "../ipc.js";
 import { secretText } from "../lib/codes.js";
 import { button, card, copyButton, iconButton, relabel, tile, valueRow } from "../lib/controls.js";
 import { fill, h } from "../lib/dom.js";
-import { oneTimeCode } from "./one_time_code.js";
+import { oneTimeCodeRow } from "./one_time_code.js";
 
 const REVEAL_MS = 30_000;
 const DOTS = "•".repeat(10);
@@ -47,7 +47,7 @@ function itemRows({ id, username, sign_in_with, hasPassword, hasTotp, urls, note
     username && valueRow("Username", username, copy("Copy username", "username")),
     sign_in_with && valueRow("Sign in with", providerLine(sign_in_with)),
     hasPassword && passwordRow(id, copy("Copy password", "password")),
-    hasTotp && valueRow("One-time code", oneTimeCode(id), copy("Copy one-time code", "totp")),
+    hasTotp && oneTimeCodeRow(id, copy("Copy one-time code", "totp")),
     ...urls.map((url) => valueRow("Website", h("span.qx-address", {}, url))),
     notes && valueRow("Notes", h("span.qx-notes", {}, notes)),
   ];

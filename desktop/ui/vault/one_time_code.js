@@ -1,6 +1,7 @@
 // An item's current one-time code, with the time it has left.
 
 import { tryInvoke } from "../ipc.js";
+import { valueRow } from "../lib/controls.js";
 import { everySecond, h, svg } from "../lib/dom.js";
 import { spellCode } from "../lib/format.js";
 
@@ -9,7 +10,7 @@ const CIRCUMFERENCE = 2 * Math.PI * RADIUS;
 const DEFAULT_PERIOD = 30;
 const URGENT_SECONDS = 5;
 
-export function oneTimeCode(id) {
+export function oneTimeCodeRow(id, copy) {
   const code = h("span.qx-code", { role: "img" }, "––– –––");
   const seconds = h("span.qx-hint");
   const circle = { cx: 14, cy: 14, r: RADIUS };
@@ -23,7 +24,7 @@ export function oneTimeCode(id) {
     svg("circle", circle),
     arc,
   );
-  const element = h("span.qx-totp", {}, code, seconds, ring);
+  const element = valueRow("One-time code", code, h("span.qx-time-left", {}, seconds, ring), copy);
 
   everySecond(element, async () => {
     const current = await tryInvoke("totp", { id });
