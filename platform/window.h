@@ -8,7 +8,8 @@
 #include "platform/shell.h"
 
 // The real window: a web view that shows the program's own page and nothing else. The page may
-// call one command of the window itself, `set_window_theme`; all others go to the program.
+// call two commands of the window itself, `set_window_theme` and `start_window_drag`; all others go
+// to the program.
 
 namespace tindrell::platform {
 

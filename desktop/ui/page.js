@@ -1,5 +1,6 @@
 // What the window shows right now, and the frame that every screen stands in.
 
+import { tryInvoke } from "./ipc.js";
 import { lockup } from "./lib/brand.js";
 import { empty, focusPreferred, h } from "./lib/dom.js";
 
@@ -47,5 +48,12 @@ export function showCard({ stage, wide = false }, ...content) {
 }
 
 function titleBar(controls) {
-  return h("header.qx-titlebar", { "data-drag-region": true }, lockup(), h("div.grow"), controls);
+  const handle = h("div.qx-drag-region", { onmousedown: dragWindow }, lockup());
+  return h("header.qx-titlebar", {}, handle, controls);
+}
+
+function dragWindow(event) {
+  if (event.button !== 0) return;
+  event.preventDefault();
+  tryInvoke("start_window_drag");
 }

@@ -15,11 +15,12 @@ import { mkdir, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { promisify } from "node:util";
+import { PASSWORD, programPath } from "./headless.js";
 import { eventually, startDisplay, startSession } from "./webdriver.js";
 
 export { eventually };
 
-export const MASTER_PASSWORD = "correct horse battery staple";
+export const MASTER_PASSWORD = PASSWORD;
 
 export const Key = {
   Backspace: "\uE003",
@@ -34,7 +35,7 @@ export const Key = {
   Down: "\uE015",
 };
 
-const PROGRAM = resolve(process.env.TINDRELL_BIN ?? "build/bin", "tindrell_desktop");
+const PROGRAM = programPath("tindrell_desktop_automated");
 
 /**
  * Starts the program and waits for its first screen. `env` adds to its environment. With `home`,
@@ -128,6 +129,17 @@ class AppWindow {
       await this.run(() => document.activeElement.select());
       await (text ? this.type(text) : this.press(Key.Backspace));
     }
+  }
+
+  /** Picks an entry of a drop-down list. */
+  choose(label, entry) {
+    return this.#withControl(label, async (path) => {
+      const option = await this.#post(`${path}/element`, {
+        using: "xpath",
+        value: `option[.="${entry}"]`,
+      });
+      await this.#post(`${elementPath(option)}/click`);
+    });
   }
 
   /** Types into whatever has the focus. */

@@ -52,7 +52,7 @@ async function pendingPrompts({ has_account, locked }) {
   ]);
   const prompts = pairing ? [[pairingPrompt, pairing, locked]] : [];
   for (const passkey of passkeys ?? []) {
-    if (locked || passkey.locked) prompts.push([lockedPasskeyNotice, passkey.rp_id]);
+    if (locked || passkey.locked) prompts.push([lockedPasskeyNotice, passkey]);
     else prompts.push([passkeyPrompt, passkey]);
   }
   if (!locked) prompts.push(...(saves ?? []).map((save) => [savePrompt, save]));

@@ -30,8 +30,8 @@ const WORDING = {
   },
 };
 
-export function lockedPasskeyNotice(rpId) {
-  return noticeSheet(`${rpId} asks for a passkey`, "Unlock Tindrell to continue.");
+export function lockedPasskeyNotice({ rp_id }) {
+  return noticeSheet(`${rp_id} asks for a passkey`, "Unlock Tindrell to continue.");
 }
 
 export function passkeyPrompt(request) {

@@ -20,10 +20,12 @@ let selectedId = null;
 
 export async function showVault(state) {
   const isCurrent = watchGeneration();
-  // The status is read first, so that a sync that ends in between counts as a change.
+  // The status is read before and after, so that a sync that ends in between counts as a change.
   const status = await tryInvoke("sync_status");
   const listing = await listItems();
-  if (isCurrent()) page.vault = new VaultScreen(state, listing, status);
+  if (!isCurrent()) return;
+  page.vault = new VaultScreen(state, listing, status);
+  await page.vault.refreshSyncStatus();
 }
 
 async function listItems() {

@@ -19,4 +19,7 @@ class TitleBar {
   Object<GtkCssProvider> style_{gtk_css_provider_new()};
 };
 
+/// Moves the window with the pointer, as dragging its title bar does, if the first button is down.
+void start_window_drag(GtkWindow* window);
+
 }  // namespace tindrell::platform

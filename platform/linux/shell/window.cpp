@@ -109,6 +109,10 @@ class WebWindow final : public Window {
 
   void deliver(Invoke invoke) {
     if (invoke.name == "set_window_theme") return invoke.respond(theme_.set(invoke.body));
+    if (invoke.name == "start_window_drag") {
+      start_window_drag(window_.get());
+      return invoke.respond(SecretText("null"));
+    }
     commands_.post(
         [this, invoke = std::move(invoke)]() mutable { handlers_.invoke(std::move(invoke)); });
   }
