@@ -45,6 +45,8 @@ export function startTheme() {
   root.classList.toggle("mac", isMac);
   applyAccent();
   applyTheme();
+  // The script may run before the style sheet has brought the colours.
+  window.addEventListener("load", sendTitleBarColors);
   matchMedia("(prefers-color-scheme: dark)").addEventListener("change", sendTitleBarColors);
 }
 
