@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "desktop/src/hello/hello.h"
 #include "desktop/src/task_group.h"
 #include "desktop/src/updates/source.h"
 #include "desktop/src/updates/state.h"
@@ -49,6 +50,7 @@ struct App : Services {
   /// Unix seconds. Auto-lock falls back on it when the desktop cannot tell the idle time.
   std::atomic<uint64_t> last_activity = 0;
   std::atomic<uint64_t> idle_minutes = 0;
+  Hello hello{data_dir, *vault, clock, platform::make_key_credential_manager(pin_prompt)};
   UpdateState updates;
   /// Why browser integration is off.
   std::optional<std::string> ipc_error;

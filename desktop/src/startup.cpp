@@ -3,6 +3,8 @@
 #include <fmt/core.h>
 
 #include "desktop/src/autolock.h"
+#include "desktop/src/commands/hello.h"
+#include "desktop/src/device_key/install.h"
 #include "desktop/src/identity.h"
 #include "desktop/src/settings.h"
 #include "desktop/src/tray.h"
@@ -33,10 +35,12 @@ Result<std::unique_ptr<App>> setup_app(const Services& services,
                                        const std::filesystem::path& data_dir) {
   std::shared_ptr<Core> vault = TRY(open_vault(data_dir, services.clock));
   auto app = std::make_unique<App>(services, data_dir, std::move(vault));
+  install_device_key(*app->vault, data_dir, app->data_protection);
   app->touch();
   load_settings(*app);
   TRY(as_text(spawn_autolock(*app), "spawn autolock thread: "));
   TRY(app->shell.create_tray(tray_menu(*app)));
+  spawn_hello_check(*app);
   return app;
 }
 

@@ -20,6 +20,8 @@ import { createInterface } from "node:readline";
 import { setTimeout as sleep } from "node:timers/promises";
 
 export const PASSWORD = "correct horse battery staple";
+/** Keeps a test away from the TPM of the computer that it runs on. */
+export const NO_TPM = "device:/nonexistent";
 
 const PATIENCE_MS = 120_000;
 const INHERITED = /^(PATH|TMPDIR|[AT]SAN_OPTIONS|[UL]B?SAN_OPTIONS)$/;
@@ -64,6 +66,7 @@ export class Device {
       HOME: this.home,
       XDG_RUNTIME_DIR: join(this.home, "run"),
       TINDRELL_DATA_DIR: join(this.home, "data"),
+      TINDRELL_TPM: NO_TPM,
       ...options.env,
     };
     mkdirSync(join(this.home, "run"), { recursive: true, mode: 0o700 });
@@ -171,6 +174,9 @@ export class Device {
   writeClipboard = (text) => this.#control("write_clipboard", { text });
   /** Answers the open prompt (announced by the event "pin-prompt") or the next. Null dismisses. */
   answerPin = (pin) => this.#control("answer_pin", { pin });
+  /** Resolves to `[deviceId, publicKey, signature]`, the last two in hexadecimal. */
+  signWithDeviceKey = (message) => this.#control("sign_with_device_key", { message });
+  resetDeviceKey = () => this.#control("reset_device_key");
   timesBroughtForward = () => this.#control("times_brought_forward");
 
   #control(test, args) {

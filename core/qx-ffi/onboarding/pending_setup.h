@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qx-base/json.h"
-#include "qx-ffi/core_error.h"
+#include "qx-ffi/error.h"
 #include "qx-sync/onboarding/codes.h"
 
 namespace tindrell {

@@ -2,7 +2,7 @@
 
 #include "qx-base/secret.h"
 #include "qx-base/uuid.h"
-#include "qx-sync/sync_error.h"
+#include "qx-sync/error.h"
 
 // The two texts that one device hands to another, typed, pasted or inside a QR code:
 //

@@ -25,7 +25,8 @@ AppStatus state(App& app) {
           .locked = app.vault->is_locked(),
           .remembers_secret_key = read_secret_key_file(app).has_value(),
           .ipc_error = app.ipc_error,
-          .idle_minutes = app.idle_minutes};
+          .idle_minutes = app.idle_minutes,
+          .hello = app.hello.status()};
 }
 
 void touch(App& app) {

@@ -13,6 +13,7 @@ struct AppStatus {
   bool remembers_secret_key = false;
   std::optional<std::string> ipc_error;
   uint64_t idle_minutes = 0;
+  HelloStatus hello;
 
   static constexpr auto json_record() {
     using json::member;
@@ -20,7 +21,8 @@ struct AppStatus {
                         member("locked", &AppStatus::locked),
                         member("remembers_secret_key", &AppStatus::remembers_secret_key),
                         member("ipc_error", &AppStatus::ipc_error),
-                        member("idle_minutes", &AppStatus::idle_minutes));
+                        member("idle_minutes", &AppStatus::idle_minutes),
+                        member("hello", &AppStatus::hello));
   }
 };
 

@@ -3,6 +3,7 @@
 #include "desktop/src/commands/account.h"
 #include "desktop/src/commands/clipboard.h"
 #include "desktop/src/commands/general.h"
+#include "desktop/src/commands/hello.h"
 #include "desktop/src/commands/items.h"
 
 namespace tindrell::desktop {
@@ -17,6 +18,8 @@ std::span<const Command> command_table() {
 
       {"create_local_account", Task, handler(create_local_account, "masterPassword")},
       {"unlock", Task, handler(unlock, "masterPassword", "secretKey")},
+      {"hello_unlock", Task, handler(hello_unlock)},
+      {"set_hello", Task, handler(set_hello, "enabled")},
       {"lock", Task, handler(lock)},
 
       {"list_items", Inline, handler(list_items)},

@@ -45,6 +45,23 @@ void answer_pin(Host& host, std::optional<SecretText> pin) {
   host.pin_prompt.answer(std::move(pin));
 }
 
+CoreResult<std::shared_ptr<DeviceSigner>> device_key(Host& host) {
+  const auto state = host.core->lock_state();
+  if (!state->device) return fail(CoreError::NotConfigured);
+  return state->device->identity->signer;
+}
+
+/// The device id, then the public key and the signature in hexadecimal.
+CoreResult<std::vector<std::string>> sign_with_device_key(Host& host, std::string_view message) {
+  const auto key = TRY(device_key(host));
+  const ByteArray<64> signature = TRY(key->sign(bytes_of(message)));
+  return std::vector{key->device_id(), encode_hex(key->public_key()), encode_hex(signature)};
+}
+
+CoreResult<void> reset_device_key(Host& host) {
+  return TRY(device_key(host))->reset();
+}
+
 uint64_t times_brought_forward(Host& host) {
   return host.shell.times_brought_forward;
 }
@@ -78,6 +95,8 @@ platform::Answer run_control(Host& host, const platform::Invoke& invoke) {
       {"read_clipboard", handler(read_clipboard)},
       {"write_clipboard", handler(write_clipboard, "text")},
       {"answer_pin", handler(answer_pin, "pin")},
+      {"sign_with_device_key", handler(sign_with_device_key, "message")},
+      {"reset_device_key", handler(reset_device_key)},
       {"times_brought_forward", handler(times_brought_forward)},
   };
   const auto control = controls.find(invoke.name);

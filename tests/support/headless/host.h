@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/pin_prompt.h"
+#include "qx-ffi/core.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/ticking_clock.h"
 
@@ -31,6 +32,8 @@ struct Host {
   FakeSession session;
   PlayedPinPrompt pin_prompt;
   std::optional<TickingClock> clock;
+  /// The running program's, for the controls that reach its device key.
+  Core* core = nullptr;
 };
 
 /// Runs one of the controls with which a test plays the user, the desktop and the passing of time.

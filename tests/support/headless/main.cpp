@@ -64,6 +64,7 @@ Result<int> run(std::span<char*> options) {
                                    .pin_prompt = host.pin_prompt};
   const std::filesystem::path data_dir = TRY(desktop::find_data_dir());
   const auto app = TRY(desktop::setup_app(services, data_dir));
+  host.core = app->vault.get();
 
   LineReader input;
   while (auto line = input.next()) {
