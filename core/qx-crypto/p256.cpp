@@ -38,6 +38,7 @@ Curve open_curve() {
   return Curve(curve);
 }
 
+/// Not for zero, which libgcrypt cannot move to its secure pool without aborting.
 Number secret_number(const Secret<32>& scalar) {
   init_gcrypt();
   gcry_mpi_t number = nullptr;
@@ -80,11 +81,9 @@ P256Key P256Key::generate() {
 }
 
 std::optional<P256Key> P256Key::from_scalar(const Secret<32>& scalar) {
-  const Number number = secret_number(scalar);
+  if (scalar == Secret<32>()) return std::nullopt;
   const Number order(gcry_mpi_ec_get_mpi("n", open_curve().get(), 1));
-  if (gcry_mpi_cmp_ui(number.get(), 0) == 0 || gcry_mpi_cmp(number.get(), order.get()) >= 0) {
-    return std::nullopt;
-  }
+  if (gcry_mpi_cmp(secret_number(scalar).get(), order.get()) >= 0) return std::nullopt;
   return P256Key(scalar);
 }
 
