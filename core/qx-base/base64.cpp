@@ -3,6 +3,8 @@
 #include <fmt/core.h>
 #include <sodium.h>
 
+#include "qx-base/text.h"
+
 namespace tindrell {
 namespace {
 
@@ -88,9 +90,8 @@ bool decode_into(Bytes& out, Base64 form, std::string_view text) {
 bool decode_into(SecretBytes& out, Base64 form, std::string_view text) {
   if (out.empty()) return text.empty();
   // That decoder takes bytes above 127 for symbols.
-  const bool ascii = std::ranges::all_of(bytes_of(text), [](uint8_t byte) { return byte < 0x80; });
-  return ascii && sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr,
-                                    nullptr, nullptr, sodium_variant(form)) == 0;
+  return is_ascii(text) && sodium_base642bin(out.data(), out.size(), text.data(), text.size(),
+                                             nullptr, nullptr, nullptr, sodium_variant(form)) == 0;
 }
 
 }  // namespace

@@ -5,10 +5,8 @@
 namespace tindrell::json {
 
 Error detail::integer_error(const Reader& in, const Number& found, std::string_view expected) {
-  const char* fault =
-      std::holds_alternative<double>(found) ? "type: floating point" : "value: integer";
-  const std::string text = std::visit([](auto value) { return fmt::to_string(value); }, found);
-  return in.error(fmt::format("invalid {} `{}`, expected {}", fault, text, expected));
+  const char* fault = std::holds_alternative<double>(found) ? "type" : "value";
+  return in.error(fmt::format("invalid {}: {}, expected {}", fault, describe(found), expected));
 }
 
 Parsed<size_t> detail::find_name(const Reader& in, std::string_view name,

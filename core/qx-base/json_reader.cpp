@@ -21,11 +21,6 @@ bool are_plain(const char* eight) {
   return (flags & kEach * 0x80) == 0;
 }
 
-std::string describe(const Number& number) {
-  const char* kind = std::holds_alternative<double>(number) ? "floating point" : "integer";
-  return std::visit([kind](auto value) { return fmt::format("{} `{}`", kind, value); }, number);
-}
-
 Parsed<std::string> describe_next(Reader& in) {
   switch (TRY(in.peek())) {
     case Type::Null: TRY(in.null()); return "null";
@@ -39,6 +34,14 @@ Parsed<std::string> describe_next(Reader& in) {
 }
 
 }  // namespace
+
+std::string describe(const Number& number) {
+  const std::string digits =
+      std::visit([](auto value) { return fmt::format("{}", value); }, number);
+  if (!std::holds_alternative<double>(number)) return fmt::format("integer `{}`", digits);
+  const bool looks_whole = digits.find_first_of(".e") == std::string::npos;
+  return fmt::format("floating point `{}{}`", digits, looks_whole ? ".0" : "");
+}
 
 std::string to_string(const Error& error) {
   if (error.line == 0) return error.message;
@@ -135,9 +138,9 @@ Parsed<Number> Reader::number(std::string_view expected) {
   if (const auto whole = parse_integer<uint64_t>(token)) return Number(*whole);
   if (const auto whole = parse_integer<int64_t>(token); whole && *whole < 0) return Number(*whole);
   double value = 0;
-  if (std::from_chars(token.data(), token.data() + token.size(), value).ec != std::errc()) {
-    return fail(error("number out of range"));
-  }
+  const std::errc fault = std::from_chars(token.data(), token.data() + token.size(), value).ec;
+  const bool rounds_to_zero = token.find('-', 1) != std::string_view::npos;
+  if (fault != std::errc() && !rounds_to_zero) return fail(error("number out of range"));
   return Number(value);
 }
 

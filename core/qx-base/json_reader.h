@@ -24,6 +24,9 @@ enum class Type { Null, Boolean, Number, String, Array, Object };
 /// An integer is `uint64_t`, or `int64_t` when negative; every other number is a `double`.
 using Number = std::variant<uint64_t, int64_t, double>;
 
+/// Such as "integer `7`", for error messages.
+std::string describe(const Number& number);
+
 /// A strict pull parser for RFC 8259. It reads the text in place, so a decrypted item is never
 /// copied into a buffer that nobody wipes, and it validates what it skips.
 ///

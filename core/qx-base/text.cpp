@@ -3,7 +3,6 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <array>
 
 #include "qx-base/bytes.h"
 
@@ -95,6 +94,10 @@ Halves split_once(std::string_view text, char separator) {
   const size_t at = text.find(separator);
   if (at == std::string_view::npos) return {text, std::nullopt};
   return {text.substr(0, at), text.substr(at + 1)};
+}
+
+bool is_ascii(std::string_view text) {
+  return std::ranges::all_of(bytes_of(text), [](uint8_t byte) { return byte < 0x80; });
 }
 
 std::string ascii_lower(std::string_view text) {

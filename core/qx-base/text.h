@@ -52,6 +52,7 @@ constexpr char ascii_upper(char c) {
 constexpr bool is_ascii_digit(char c) {
   return c >= '0' && c <= '9';
 }
+bool is_ascii(std::string_view text);
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 

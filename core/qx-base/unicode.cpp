@@ -32,9 +32,7 @@ Buffer converted(Convert convert) {
 }  // namespace
 
 std::string to_lower(std::string_view text) {
-  if (std::ranges::all_of(bytes_of(text), [](uint8_t byte) { return byte < 0x80; })) {
-    return ascii_lower(text);
-  }
+  if (is_ascii(text)) return ascii_lower(text);
   std::string lower;
   icu::StringByteSink<std::string> sink(&lower);
   UErrorCode status = U_ZERO_ERROR;

@@ -127,6 +127,7 @@ const icu::IDNA& idna() {
 }
 
 Result<std::string> domain_to_ascii(std::string_view domain) {
+  if (is_ascii(domain)) return ascii_lower(domain);
   // Browsers hold a name neither to the lengths of DNS nor to the rules for hyphens.
   constexpr uint32_t kTolerated = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
                                   UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
