@@ -10,6 +10,10 @@
 namespace tindrell::json {
 namespace {
 
+bool is_json_space(char c) {
+  return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+
 /// True when none of the eight bytes is a quote, a backslash, a control character or beyond ASCII.
 bool are_plain(const char* eight) {
   constexpr uint64_t kEach = 0x0101010101010101;
@@ -67,7 +71,7 @@ Error Reader::unexpected(std::string_view wanted) {
 }
 
 void Reader::skip_white_space() {
-  while (take(' ') || take('\n') || take('\t') || take('\r')) {}
+  while (at_ < text_.size() && is_json_space(text_[at_])) ++at_;
 }
 
 bool Reader::take(char expected) {
