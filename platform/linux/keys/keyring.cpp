@@ -30,8 +30,12 @@ const SecretSchema kSchema = {
 /// One conversation with the service, under one time limit.
 class Call {
  public:
-  Call() = default;
-  ~Call() { g_clear_error(&error_); }
+  Call() { g_main_context_push_thread_default(context_.get()); }
+  ~Call() {
+    while (g_main_context_iteration(context_.get(), FALSE)) {}
+    g_main_context_pop_thread_default(context_.get());
+    g_clear_error(&error_);
+  }
 
   GCancellable* cancellable() const { return deadline_.cancellable(); }
   GError** error() { return &error_; }
@@ -46,6 +50,8 @@ class Call {
   }
 
  private:
+  /// Takes the signals and clean-ups that GLib would otherwise send to the window's thread.
+  Handle<GMainContext, g_main_context_unref> context_{g_main_context_new()};
   Deadline deadline_{kTimeLimit};
   GError* error_ = nullptr;
 };
@@ -80,7 +86,6 @@ Result<bool> has_default_keyring(Call& call) {
       "org.freedesktop.Secret.Service", "ReadAlias",
       g_variant_new("(s)", SECRET_COLLECTION_DEFAULT), G_VARIANT_TYPE("(o)"),
       G_DBUS_CALL_FLAGS_NONE, -1, call.cancellable(), call.error()));
-  g_dbus_connection_close(bus.get(), nullptr, nullptr, nullptr);
   if (call.failed_with(G_DBUS_ERROR_SERVICE_UNKNOWN)) return false;
   if (!reply) return fail(call.failure());
 
