@@ -228,9 +228,10 @@ class AppWindow {
       await Promise.allSettled(document.getAnimations().map((each) => each.finished));
       await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));
     });
-    const { x, y, width, height } = await this.#session.send("GET", "/window/rect");
-    const area = `${width}x${height}+${x}+${y}`;
-    await this.#onDisplay("import", "-silent", "-window", "root", "-crop", area, "+repage", file);
+    const search = ["search", "--onlyvisible", "--classname", "^app.tindrell.desktop$"];
+    const [id] = (await this.#onDisplay("xdotool", ...search)).split("
+");
+    await this.#onDisplay("import", "-silent", "-screen", "-window", id, "+repage", file);
   }
 
   // Going around the screens
