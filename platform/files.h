@@ -16,6 +16,10 @@ IoResult<std::optional<SecretBytes>> read_file(const std::filesystem::path& path
 /// whole new ones. Writers in one folder take turns, across processes too.
 IoResult<void> write_file_atomic(const std::filesystem::path& path, ByteView contents);
 
+/// Overwrites the file itself, for a folder where no other file may be made. Not safe against a
+/// crash.
+IoResult<void> write_file_in_place(const std::filesystem::path& path, ByteView contents);
+
 /// Creates an empty file unless something is there already.
 IoResult<void> create_private_file(const std::filesystem::path& path);
 

@@ -211,7 +211,7 @@ Parsed<std::string_view> Reader::string(std::string_view expected) {
 Parsed<void> Reader::open(Type type, std::string_view expected) {
   TRY(expect(type, expected));
   ++at_;
-  if (++depth_ > kMaxDepth) return fail(error("recursion limit exceeded"));
+  if (++depth_ > max_depth_) return fail(error("recursion limit exceeded"));
   return {};
 }
 

@@ -36,7 +36,8 @@ class Reader {
  public:
   static constexpr size_t kMaxDepth = 127;
 
-  explicit Reader(std::string_view text) : text_(text) {}
+  explicit Reader(std::string_view text, size_t max_depth = kMaxDepth)
+      : text_(text), max_depth_(max_depth) {}
 
   /// The type of the next value, which stays unread.
   Parsed<Type> peek();
@@ -92,6 +93,7 @@ class Reader {
   Parsed<char32_t> hex_escape();
 
   std::string_view text_;
+  size_t max_depth_;
   size_t at_ = 0;
   size_t depth_ = 0;
   bool colon_due_ = false;

@@ -43,6 +43,12 @@ CoreError sync_error_to_core(const SyncError& error) {
   }
 }
 
+CoreError passkey_error_to_core(PasskeyError error) {
+  if (error == PasskeyError::RpMismatch) return CoreError::NotFound;
+  if (error == PasskeyError::CorruptKey) return CoreError::internal(to_string(error));
+  return CoreError::invalid(to_string(error));
+}
+
 }  // namespace
 
 CoreError::CoreError(CryptoError error) : CoreError(vault_error_from_crypto(error)) {}
@@ -50,6 +56,7 @@ CoreError::CoreError(const StoreError& error) : CoreError(store_error_to_core(er
 CoreError::CoreError(const json::Error& error) : CoreError(json_error_to_core(error)) {}
 CoreError::CoreError(const SyncError& error) : CoreError(sync_error_to_core(error)) {}
 CoreError::CoreError(InvalidTotp /*error*/) : CoreError(Invalid, "invalid TOTP secret or URI") {}
+CoreError::CoreError(PasskeyError error) : CoreError(passkey_error_to_core(error)) {}
 
 std::string to_string(const CoreError& error) {
   switch (error.kind) {

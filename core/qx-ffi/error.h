@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qx-model/passkey_error.h"
 #include "qx-model/totp.h"
 #include "qx-sync/error.h"
 
@@ -34,6 +35,7 @@ struct CoreError {
   CoreError(const json::Error& error);
   CoreError(const SyncError& error);
   CoreError(InvalidTotp error);
+  CoreError(PasskeyError error);
 
   bool operator==(const CoreError&) const = default;
 

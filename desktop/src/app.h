@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "desktop/src/browser_integration.h"
 #include "desktop/src/hello/hello.h"
 #include "desktop/src/task_group.h"
 #include "desktop/src/updates/source.h"
@@ -14,6 +15,7 @@
 #include "platform/shell.h"
 #include "qx-base/clock.h"
 #include "qx-base/json.h"
+#include "qx-ffi/bridge/server.h"
 #include "qx-ffi/core.h"
 
 namespace tindrell::desktop {
@@ -52,7 +54,11 @@ struct App : Services {
   std::atomic<uint64_t> idle_minutes = 0;
   Hello hello{data_dir, *vault, clock, platform::make_key_credential_manager(pin_prompt)};
   UpdateState updates;
-  /// Why browser integration is off.
+
+  AppBridgeEvents bridge_events{*this};
+  BridgeState bridge{*vault, clock, bridge_events, {data_dir / "pairings.json", data_protection}};
+  /// Null when browser integration is off; `ipc_error` then says why.
+  std::unique_ptr<IpcServer> ipc_server;
   std::optional<std::string> ipc_error;
 
   /// Last, so that every task has ended before anything that it uses is destroyed.

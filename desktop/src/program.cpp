@@ -10,6 +10,7 @@
 #include "platform/environment.h"
 #include "platform/pin_dialog.h"
 #include "qx-base/log.h"
+#include "qx-ffi/bridge/host_manifests.h"
 
 namespace tindrell::desktop {
 namespace {
@@ -53,6 +54,7 @@ Result<int> run(Clock& clock) {
 }  // namespace
 
 int run_program(Clock& clock) {
+  register_native_host_in_snap();
   const Result<int> status = run(clock);
   if (!status) log_line("error while running Tindrell: " + status.error());
   return status.value_or(EXIT_FAILURE);

@@ -37,7 +37,9 @@ Result<std::unique_ptr<App>> setup_app(const Services& services,
   auto app = std::make_unique<App>(services, data_dir, std::move(vault));
   install_device_key(*app->vault, data_dir, app->data_protection);
   app->touch();
+  TRY(load_pairings(*app));
   load_settings(*app);
+  start_ipc_server(*app);
   TRY(as_text(spawn_autolock(*app), "spawn autolock thread: "));
   TRY(app->shell.create_tray(tray_menu(*app)));
   spawn_hello_check(*app);

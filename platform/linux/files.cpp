@@ -57,6 +57,11 @@ IoResult<void> write_file_atomic(const fs::path& path, ByteView contents) {
   return {};
 }
 
+IoResult<void> write_file_in_place(const fs::path& path, ByteView contents) {
+  const Descriptor file = TRY(open_file(path, O_WRONLY | O_CREAT | O_TRUNC));
+  return write_all(file, contents);
+}
+
 IoResult<void> create_private_file(const fs::path& path) {
   return tolerating(std::errc::file_exists, open_file(path, O_WRONLY | O_CREAT | O_EXCL));
 }

@@ -1,6 +1,7 @@
 #include "desktop/src/commands/table.h"
 
 #include "desktop/src/commands/account.h"
+#include "desktop/src/commands/browser.h"
 #include "desktop/src/commands/clipboard.h"
 #include "desktop/src/commands/general.h"
 #include "desktop/src/commands/hello.h"
@@ -33,6 +34,16 @@ std::span<const Command> command_table() {
       {"sign_in_providers", Inline, handler(sign_in_providers)},
       {"app_theme", Inline, handler(app_theme)},
       {"set_app_theme", Inline, handler(set_app_theme, "theme", "appearance")},
+
+      {"pending_pairing", Inline, handler(pending_pairing)},
+      {"resolve_pairing", Inline, handler(resolve_pairing, "id", "accept")},
+      {"list_pairings", Inline, handler(list_pairings)},
+      {"revoke_pairing", Inline, handler(revoke_pairing, "id")},
+      {"pending_saves", Inline, handler(pending_saves)},
+      {"resolve_save", Inline, handler(resolve_save, "id", "accept")},
+      {"pending_passkeys", Inline, handler(pending_passkeys)},
+      {"resolve_passkey", Inline,
+       handler(resolve_passkey, "id", "accept", "credentialId", "masterPassword")},
   };
   return commands;
 }
