@@ -32,6 +32,8 @@ std::vector<std::string> normal_tags(const std::vector<std::string>& given) {
   return tags;
 }
 
+}  // namespace
+
 std::optional<SignInWith> normal_sign_in(const std::optional<SignInWith>& given) {
   if (!given) return std::nullopt;
   SignInWith normal{truncate_chars(to_lower(trim(given->provider)), kMaxProviderChars)};
@@ -40,8 +42,6 @@ std::optional<SignInWith> normal_sign_in(const std::optional<SignInWith>& given)
   if (!account.empty()) normal.account = std::move(account);
   return normal;
 }
-
-}  // namespace
 
 ItemView item_view(const Item& item) {
   return {.id = to_string(item.id),

@@ -20,6 +20,9 @@ struct ItemView {
   ItemKind kind = ItemKind::Login;
 };
 
+/// As items hold it: trimmed, cut to length, the provider in lower case. None without a provider.
+std::optional<SignInWith> normal_sign_in(const std::optional<SignInWith>& given);
+
 ItemView item_view(const Item& item);
 
 /// Puts the view's members into the item, with its tags and its provider in normal form.

@@ -14,6 +14,12 @@ const psl_ctx_t* public_suffixes() {
   return list.get();
 }
 
+/// Every registrable domain has two labels or more, so hosts that share one end in the same two.
+std::string_view last_two_labels(std::string_view host) {
+  const size_t dot = host.substr(0, host.rfind('.')).rfind('.');
+  return dot == std::string_view::npos ? host : host.substr(dot + 1);
+}
+
 }  // namespace
 
 std::optional<Url> parse_url_lenient(std::string_view text) {
@@ -52,10 +58,10 @@ SiteMatch same_site(const Url& saved, const Url& origin) {
     const bool same_port = saved.port_or_default() == origin.port_or_default();
     return same_scheme && same_port ? SiteMatch::Origin : SiteMatch::Host;
   }
+  // Spares nearly every item of a vault the look-ups in the list.
+  if (last_two_labels(saved_host) != last_two_labels(origin_host)) return SiteMatch::None;
   const std::optional<std::string> domain = registrable_domain(saved_host);
-  const bool shared =
-      domain && origin_host.ends_with(*domain) && domain == registrable_domain(origin_host);
-  return shared ? SiteMatch::Domain : SiteMatch::None;
+  return domain && domain == registrable_domain(origin_host) ? SiteMatch::Domain : SiteMatch::None;
 }
 
 }  // namespace tindrell

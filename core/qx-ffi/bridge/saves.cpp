@@ -1,7 +1,6 @@
 #include "qx-ffi/bridge/saves.h"
 
 #include "qx-base/text.h"
-#include "qx-base/unicode.h"
 #include "qx-ffi/bridge/logins.h"
 #include "qx-model/providers.h"
 
@@ -10,15 +9,12 @@ namespace {
 
 constexpr size_t kMaxUsernameChars = 512;
 constexpr size_t kMaxPasswordChars = 4096;
-constexpr size_t kMaxProviderChars = 32;
-constexpr size_t kMaxAccountChars = 256;
 constexpr size_t kMaxPendingSaves = 8;
 constexpr std::chrono::seconds kSaveLifetime{600};
 
 bool valid_provider_id(std::string_view id) {
-  return !id.empty() && std::ranges::all_of(id, [](char c) {
-    return (c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '-';
-  });
+  return std::ranges::all_of(
+      id, [](char c) { return (c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '-'; });
 }
 
 std::string site_title(const Url& page) {
@@ -121,17 +117,21 @@ Reply request_save(BridgeState& bridge, const Request& request, const Url& page)
 }
 
 Reply request_sign_in_save(BridgeState& bridge, const Request& request, const Url& page) {
-  const auto provider = truncate_chars(to_lower(trim(request.text("provider"))), kMaxProviderChars);
-  const auto account = truncate_chars(trim(request.text("account")), kMaxAccountChars);
-  if (!valid_provider_id(provider)) return request_error("bad_request");
+  const std::optional<SignInWith> offered = normal_sign_in(
+      SignInWith{std::string(request.text("provider")), std::string(request.text("account"))});
+  if (!offered || !valid_provider_id(offered->provider)) return request_error("bad_request");
 
-  const auto holds_offer = [&](const Item& login) {
+  const auto holds_offer = [&offered](const Item& login) {
     const std::optional<SignInWith>& held = login.sign_in_with;
-    return held && held->provider == provider && (account.empty() || held->account == account);
+    return held && held->provider == offered->provider &&
+           (!offered->account || held->account == offered->account);
   };
-  if (std::ranges::any_of(known_logins(bridge.core, page), holds_offer))
+  if (std::ranges::any_of(known_logins(bridge.core, page), holds_offer)) {
     return inner_reply("saved");
-  return queue_save(bridge, {.page = page, .username = account, .provider = provider}, false);
+  }
+  PendingSave offer{
+      .page = page, .username = offered->account.value_or(""), .provider = offered->provider};
+  return queue_save(bridge, std::move(offer), false);
 }
 
 std::vector<SaveRequest> pending_saves(BridgeState& bridge) {
