@@ -229,8 +229,7 @@ class AppWindow {
       await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));
     });
     const search = ["search", "--onlyvisible", "--classname", "^app.tindrell.desktop$"];
-    const [id] = (await this.#onDisplay("xdotool", ...search)).split("
-");
+    const [id] = (await this.#onDisplay("xdotool", ...search)).split("\n");
     await this.#onDisplay("import", "-silent", "-screen", "-window", id, "+repage", file);
   }
 

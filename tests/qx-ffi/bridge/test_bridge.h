@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "qx-ffi/bridge/requests.h"
+#include "qx-ffi/store/sqlite_store.h"
 #include "tests/support/fake_data_protection.h"
+#include "tests/support/intercepted_store.h"
 #include "tests/support/test_vault.h"
 
 namespace tindrell::test {
@@ -27,9 +29,11 @@ class TestBridge : public testing::Test, public BridgeEvents {
   }
 
   TestVault vault_;
+  std::shared_ptr<InterceptedStore> store_ =
+      std::make_shared<InterceptedStore>(must(SqliteStore::open(vault_.database())));
+  Core& core_ = *(vault_.core = must(Core::open(store_, vault_.clock)));
   FakeDataProtection protection_;
-  BridgeState bridge_{
-      *vault_.core, vault_.clock, *this, {vault_.folder / "pairings.json", protection_}};
+  BridgeState bridge_{core_, vault_.clock, *this, {vault_.folder / "pairings.json", protection_}};
 };
 
 }  // namespace tindrell::test

@@ -1,7 +1,5 @@
 // What the bridge does when the vault fails it, or changes under it.
 
-#include <thread>
-
 #include "qx-ffi/bridge/passkey_approval.h"
 #include "qx-ffi/bridge/passkey_vault.h"
 #include "qx-ffi/bridge/saves.h"
@@ -31,14 +29,13 @@ class VaultAccess : public TestBridge {
   }
   Result<void> accept_passkey(std::string_view id) { return settle_passkey(bridge_, id, true, {}); }
 
-  std::string only_item() { return must(vault_.core->list_items()).at(0).id; }
+  std::string only_item() { return must(core_.list_items()).at(0).id; }
   void edit(std::string_view id, const std::function<void(Item&)>& change) {
-    Core& core = *vault_.core;
-    must(core.change_item(must(core.unlocked()), must(Uuid::parse(id)),
-                          [&](std::optional<Item> item) {
-                            change(item.value());
-                            return *item;
-                          }));
+    must(core_.change_item(must(core_.unlocked()), must(Uuid::parse(id)),
+                           [&](std::optional<Item> item) {
+                             change(item.value());
+                             return *item;
+                           }));
   }
 };
 
@@ -67,39 +64,38 @@ TEST_F(VaultAccess, APasskeyThatFailsIsNotHandedOutAndCanBeTriedAgain) {
   EXPECT_EQ(pending_passkeys(bridge_).size(), 1U);
 }
 
-TEST_F(VaultAccess, AnotherWriterOfTheSameItemLosesNothingAndNeitherDoesTheBridge) {
+TEST_F(VaultAccess, ASyncInTheMiddleOfAChangeLosesNeitherSide) {
   must(accept_passkey(request_passkey("passkey_create")));
   const std::string id = only_item();
-  size_t edits = 0;
-  std::jthread other_writer([&](const std::stop_token& stop) {
-    for (; !stop.stop_requested() && edits < 2000; ++edits) {
-      edit(id, [](Item& item) { item.title += '+'; });
-    }
-  });
-  for (int round = 0; round < 30; ++round) {
-    const std::string password = std::to_string(round);
-    must(resolve_save(bridge_, offer_password(password), true));
-    const Bytes handle = {1};
-    const Registration made = must(create_passkey(*vault_.core, {"shop.test", handle, "bob"}));
+  const SecretBytes first_credential = vault_.item(id).passkeys.at(0).credential_id;
+  const auto sync = [&] { edit(id, [](Item& item) { item.title += " synced"; }); };
 
-    const Item item = vault_.item(id);
-    EXPECT_EQ(item.password.value().view(), password);
-    EXPECT_EQ(to_bytes(item.passkeys.at(0).credential_id), made.credential_id);
-  }
-  other_writer = {};
-  EXPECT_EQ(vault_.item(id).title, "shop.test" + std::string(edits, '+'));
-  EXPECT_EQ(vault_.item(id).username, "ann");
+  store_->before_next_transaction = sync;
+  must(resolve_save(bridge_, offer_password("new"), true));
+  store_->before_next_transaction = sync;
+  must(accept_passkey(request_passkey("passkey_create")));
+
+  const Item item = vault_.item(id);
+  EXPECT_EQ(item.title, "shop.test synced synced");
+  EXPECT_EQ(item.password.value().view(), "new");
+  EXPECT_NE(item.passkeys.at(0).credential_id, first_credential);
+}
+
+TEST_F(VaultAccess, ALoginDeletedInTheMiddleOfAnUpdateStillGetsThePassword) {
+  must(resolve_save(bridge_, offer_password("old"), true));
+  store_->before_next_transaction = [&] { must(core_.delete_item(only_item())); };
+  must(resolve_save(bridge_, offer_password("new"), true));
+  EXPECT_EQ(vault_.item(only_item()).password.value().view(), "new");
 }
 
 TEST_F(VaultAccess, OfTwoPasskeysWithOneNameTheNewerComesFirst) {
   std::vector<Bytes> newest_first;
   for (uint8_t account = 0; account < 5; ++account) {
     vault_.clock.advance(std::chrono::seconds(1));
-    const Registration made =
-        must(create_passkey(*vault_.core, {"shop.test", {&account, 1}, "ann"}));
+    const Registration made = must(create_passkey(core_, {"shop.test", {&account, 1}, "ann"}));
     newest_first.insert(newest_first.begin(), made.credential_id);
   }
-  const auto choices = must(list_passkeys(*vault_.core, "shop.test", {}));
+  const auto choices = must(list_passkeys(core_, "shop.test", {}));
   EXPECT_TRUE(std::ranges::equal(choices, newest_first, {}, &PasskeyChoice::credential_id));
 }
 
