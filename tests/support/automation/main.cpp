@@ -8,13 +8,13 @@
 #include "desktop/src/program.h"
 #include "platform/environment.h"
 #include "qx-base/log.h"
-#include "tests/support/fake_clock.h"
+#include "tests/support/ticking_clock.h"
 
 namespace tindrell::test {
 namespace {
 
 int run_with_fake_clock(const std::string& fifo) {
-  FakeClock clock(system_clock().wall());
+  TickingClock clock(system_clock().wall());
   // Also open for writing, so that it never reports an end between two of the test's writes.
   std::fstream requests(fifo);
   const std::jthread mover([&] {
