@@ -4,6 +4,7 @@
 #include "qx-base/guarded.h"
 #include "qx-ffi/core_state.h"
 #include "qx-ffi/item_view.h"
+#include "qx-ffi/onboarding/slot.h"
 
 namespace tindrell {
 
@@ -32,6 +33,8 @@ class Core {
   Store& store() { return *store_; }
   Clock& clock() { return clock_; }
   Guarded<CoreState>::Guard lock_state() { return state_.lock(); }
+  /// Never held across a request, nor together with another lock.
+  Guarded<OnboardingSlot>::Guard lock_onboarding() { return onboarding_.lock(); }
   /// Held for a whole sync run, so that runs never overlap.
   std::mutex& sync_lock() { return sync_lock_; }
 
@@ -105,6 +108,7 @@ class Core {
   std::shared_ptr<Store> store_;
   Clock& clock_;
   Guarded<CoreState> state_;
+  Guarded<OnboardingSlot> onboarding_;
   std::mutex sync_lock_;
 };
 

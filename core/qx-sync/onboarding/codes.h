@@ -36,13 +36,13 @@ struct JoinCode {
 inline constexpr std::string_view kSetupCodePrefix = "tindrell://setup/";
 inline constexpr std::string_view kJoinCodePrefix = "tindrell://join/";
 
-Result<SetupCode, SyncError> parse_setup_code(std::string_view text);
-Result<SecretText, SyncError> build_setup_code(const SetupCode& code);
+SyncResult<SetupCode> parse_setup_code(std::string_view text);
+SyncResult<SecretText> build_setup_code(const SetupCode& code);
 
-Result<JoinCode, SyncError> parse_join_code(std::string_view text);
-Result<SecretText, SyncError> build_join_code(const JoinCode& code);
+SyncResult<JoinCode> parse_join_code(std::string_view text);
+SyncResult<SecretText> build_join_code(const JoinCode& code);
 
 /// The bytes of a rendezvous id. They bind the comparison code and the bundle to one join.
-Result<ByteArray<16>, SyncError> join_context(std::string_view rendezvous_id);
+SyncResult<ByteArray<16>> join_context(std::string_view rendezvous_id);
 
 }  // namespace tindrell
