@@ -33,8 +33,12 @@ test("a PIN is chosen in the dialog and unlocks the vault", async (t) => {
   await press(app, "Choose a PIN", "shift+Tab", ..."2718", "Return", ..."2718", "Return");
   await eventually("Hello to be on", async () => (await hello()).enabled);
 
-  await app.invoke("lock");
-  await app.reload();
+  // An open dialog does not keep the program from ending.
+  await app.restart();
+  await app.click(SETTING);
+  await press(app, "Unlock Tindrell", "1");
+  await app.restart();
+
   await app.click(SETTING);
   await press(app, "Unlock Tindrell", "Escape");
   await app.click(SETTING);

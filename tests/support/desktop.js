@@ -6,7 +6,7 @@ import { appendFile, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { programPath } from "./headless.js";
+import { NO_TPM, programPath } from "./headless.js";
 import { eventually, startDisplay, startGroup } from "./webdriver.js";
 import { MASTER_PASSWORD, openWindow } from "./window.js";
 
@@ -42,7 +42,7 @@ export async function bareDesktop(t) {
     await rm(home, { recursive: true, force: true, maxRetries: 5 });
   });
   const dataDir = join(home, ".local/share/app.tindrell.desktop");
-  const env = { PATH: process.env.PATH, HOME: home, DISPLAY: display.name };
+  const env = { PATH: process.env.PATH, HOME: home, DISPLAY: display.name, TINDRELL_TPM: NO_TPM };
 
   function launch(changes = {}) {
     const options = { env: { ...env, ...changes }, stdio: ["ignore", "ignore", "pipe"] };

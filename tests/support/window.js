@@ -15,7 +15,7 @@ import { mkdir, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { promisify } from "node:util";
-import { PASSWORD, programPath } from "./headless.js";
+import { NO_TPM, PASSWORD, programPath } from "./headless.js";
 import { eventually, startDisplay, startSession } from "./webdriver.js";
 
 export { eventually };
@@ -90,6 +90,7 @@ class AppWindow {
       DISPLAY: this.#display.name,
       XDG_RUNTIME_DIR: join(home, "run"),
       TINDRELL_DATA_DIR: join(home, "data"),
+      TINDRELL_TPM: NO_TPM,
       // Keeps GTK from launching a session bus that would outlive the test.
       DBUS_SESSION_BUS_ADDRESS: "disabled:",
       NO_AT_BRIDGE: "1",
