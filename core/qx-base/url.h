@@ -21,6 +21,11 @@ struct Host {
   static Result<Host> parse(std::string_view input);
 
   bool is_ip_address() const { return kind == Kind::Ipv4 || kind == Kind::Ipv6; }
+  /// Whether it names this computer.
+  bool is_loopback() const {
+    if (kind == Kind::Ipv4) return text.starts_with("127.");
+    return text == "[::1]" || text == "localhost" || text.ends_with(".localhost");
+  }
   bool operator==(const Host&) const = default;
 };
 

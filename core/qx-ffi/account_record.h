@@ -9,6 +9,8 @@ namespace tindrell {
 
 inline constexpr std::string_view kAccountKey = "account";
 inline constexpr std::string_view kServerKey = "server";
+/// The sync session's token, as text.
+inline constexpr std::string_view kSessionKey = "session";
 
 /// Second copies of the session's secrets, sealed under the local unlock key.
 struct LocalUnlockRecord {

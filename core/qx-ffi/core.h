@@ -37,6 +37,9 @@ class Core {
   Guarded<OnboardingSlot>::Guard lock_onboarding() { return onboarding_.lock(); }
   /// Held for a whole sync run, so that runs never overlap.
   std::mutex& sync_lock() { return sync_lock_; }
+  /// For quitting: every request to the sync server, under way or yet to come, ends at once.
+  void stop_requests() { requests_stop_.request_stop(); }
+  std::stop_token requests_stop_token() const { return requests_stop_.get_token(); }
 
   /// The guard of every operation that needs keys.
   CoreResult<UnlockedView> unlocked() const;
@@ -110,6 +113,7 @@ class Core {
   Guarded<CoreState> state_;
   Guarded<OnboardingSlot> onboarding_;
   std::mutex sync_lock_;
+  std::stop_source requests_stop_;
 };
 
 /// The Secret Key that this device keeps sealed to the account's keyset.

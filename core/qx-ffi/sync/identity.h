@@ -18,7 +18,7 @@ CoreResult<void> reset_device_identity(Core& core);
 template <class T>
 CoreResult<T> reset_if_revoked(Core& core, SyncResult<T> result) {
   if (!result && result.error().kind == SyncError::DeviceRevoked) TRY(reset_device_identity(core));
-  return map_error(std::move(result), sync_error_to_core);
+  return map_error(std::move(result), [](const SyncError& error) { return CoreError(error); });
 }
 
 }  // namespace tindrell

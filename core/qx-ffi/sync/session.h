@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qx-ffi/core.h"
-#include "qx-sync/client/client.h"
+#include "qx-sync/client/login.h"
 
 // This device's client for the sync server, and the session that it holds.
 //
@@ -16,13 +16,6 @@ namespace tindrell {
 CoreResult<std::shared_ptr<SyncClient>> sync_client(Core& core);
 
 enum class Login { Done, PendingApproval };
-
-/// What a login may present besides the password.
-struct LoginExtras {
-  std::optional<SecretText> totp;
-  /// Approves a new device at once.
-  std::optional<SecretText> ticket;
-};
 
 /// Logs in and stores the session. A device that the server has revoked gets a new identity and,
 /// if it has a ticket, tries once more; `client` is then out of date, so ask for it again.

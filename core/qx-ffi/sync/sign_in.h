@@ -6,7 +6,7 @@ namespace tindrell {
 
 struct SignIn {
   SecretText master_password;
-  Secret<16> secret_key;
+  SecretKey secret_key;
   /// Any other account is refused.
   std::optional<Uuid> expected_account;
   /// Finds the account when no id is expected.

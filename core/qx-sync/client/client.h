@@ -22,6 +22,15 @@ struct SyncRequest {
   std::chrono::milliseconds timeout = kHttpTimeout;
 };
 
+/// The form of every request that a device makes before it has a session.
+template <class Body>
+SyncRequest unsigned_post(std::string path, const Body& body) {
+  return {.method = HttpMethod::Post,
+          .path = std::move(path),
+          .body = json::write_secret(body),
+          .is_signed = false};
+}
+
 /// The one way to a sync server. Calls block, and any number of threads may make them at once.
 class SyncClient {
  public:
@@ -42,10 +51,7 @@ class SyncClient {
   /// For requests whose success says all there is to say.
   SyncResult<void> send_empty(const SyncRequest& request);
 
-  /// The body of a success as a record:
-  ///
-  ///     client.call<JoinCreated>({.method = HttpMethod::Post, .path = "/v1/join",
-  ///                               .body = json::write_secret(join), .is_signed = false});
+  /// The body of a success as a record; `UnexpectedResponse` when it is not one.
   template <class Answer>
   SyncResult<Answer> call(const SyncRequest& request) {
     const SecretText body = TRY(send(request));

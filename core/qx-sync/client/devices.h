@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qx-sync/client/client.h"
-#include "qx-sync/platform.h"
+#include "qx-sync/client/platform.h"
 
 // The calls on an account's devices, and on the tickets that approve a new one in advance.
 

@@ -19,9 +19,12 @@ std::string_view to_string(HttpMethod method);
 
 struct HttpHeader {
   std::string name;
-  /// A value with a control character fails the request before anything is sent.
+  /// Unless it passes `is_header_value`, the request fails before anything is sent.
   SecretText value;
 };
+
+/// Whether the text is free of control characters, with which it could add headers of its own.
+bool is_header_value(std::string_view text);
 
 inline constexpr std::chrono::seconds kHttpTimeout{60};
 

@@ -10,11 +10,6 @@ auto config_error(std::string text) {
   return fail(SyncError(SyncError::Config, std::move(text)));
 }
 
-bool is_loopback(const Host& host) {
-  if (host.kind == Host::Kind::Ipv4) return host.text.starts_with("127.");
-  return host.text == "[::1]" || host.text == "localhost" || host.text.ends_with(".localhost");
-}
-
 SyncResult<Pin> parse_pin(const std::string& given) {
   constexpr std::string_view kPrefix = "sha256/";
   std::string_view text = trim(given);
@@ -33,7 +28,7 @@ SyncResult<Pin> parse_pin(const std::string& given) {
 SyncResult<std::string> check_server_url(std::string_view address) {
   const Result<Url> url = Url::parse(trim(address));
   if (!url) return config_error("server URL: " + url.error());
-  if (url->scheme != "https" && !(url->scheme == "http" && is_loopback(*url->host))) {
+  if (url->scheme != "https" && !(url->scheme == "http" && url->host->is_loopback())) {
     return config_error("server URL must use https");
   }
   if (url->query || url->fragment) {

@@ -3,15 +3,15 @@
 #include <openssl/types.h>
 
 #include "qx-base/url.h"
-#include "qx-sync/error.h"
+#include "qx-sync/client/server_settings.h"
 
 namespace tindrell {
 
 /// Whom the sync client trusts: the roots built into the program, never the system's.
 struct TlsConfig {
   std::string roots_pem;
-  /// SHA-256 digests of public keys. Unless there are none, the server's chain must have one.
-  std::vector<ByteArray<32>> pins;
+  /// Unless there are none, the server's chain must have one of these keys.
+  std::vector<Pin> pins;
 };
 
 /// `extra_roots` are DER certificates; only tests have any. Fails with `Config`.

@@ -48,16 +48,16 @@ struct Manifest {
   }
 };
 
-struct SealedItem {
+struct ItemWrite {
   Envelope wrapped_item_key;
   Envelope payload;
   /// Travels as the request's method. The payload is then the sealed tombstone.
   bool deleted = false;
 
   static constexpr auto json_record() {
-    return json::record("SealedItem",
-                        json::member("wrapped_item_key", &SealedItem::wrapped_item_key),
-                        json::member("payload", &SealedItem::payload));
+    return json::record("ItemWrite",
+                        json::member("wrapped_item_key", &ItemWrite::wrapped_item_key),
+                        json::member("payload", &ItemWrite::payload));
   }
 };
 
@@ -70,7 +70,7 @@ SyncResult<Changes> get_changes(SyncClient& client, const Uuid& vault_id, uint64
                                 uint32_t limit);
 /// `RevisionConflict` unless the server's copy is at `base_revision`, which is 0 for a new item.
 SyncResult<ItemRecord> put_item(SyncClient& client, const Uuid& vault_id, const Uuid& item_id,
-                                const SealedItem& item, uint64_t base_revision);
+                                const ItemWrite& item, uint64_t base_revision);
 
 /// None when the server says that the vault has no manifest.
 SyncResult<std::optional<Manifest>> get_manifest(SyncClient& client, const Uuid& vault_id);
