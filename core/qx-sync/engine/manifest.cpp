@@ -105,10 +105,11 @@ Manifest sign_manifest(const ManifestBody& body, const Keyset& keyset) {
   return {body.version, encoded, to_bytes(ed25519_sign(keyset.sig, encoded))};
 }
 
-Result<ManifestBody, ManifestError> verify_manifest(const ByteArray<32>& public_key,
+Result<ManifestBody, ManifestError> verify_manifest(const PublicKey& public_key,
                                                     const Manifest& manifest,
                                                     const Uuid& vault_id) {
-  if (!ed25519_verify(public_key, manifest.body, manifest.signature)) {
+  const auto signature = to_fixed<ByteArray<64>>(manifest.signature);
+  if (!signature || !ed25519_verify(public_key, manifest.body, *signature)) {
     return fail(ManifestError::BadSignature);
   }
   const ManifestBody body = TRY(decode_manifest_body(manifest.body));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qx-crypto/blake3.h"
-#include "qx-crypto/keyset.h"
+#include "qx-crypto/key_tree.h"
 #include "qx-sync/client/vaults.h"
 
 // A vault's manifest: what the account's devices, and not the server, say that the vault holds.
@@ -51,7 +51,7 @@ Bytes encode_manifest_body(const ManifestBody& body);
 Manifest sign_manifest(const ManifestBody& body, const Keyset& keyset);
 
 /// Checks the manifest by itself: signature first, then encoding, vault and version.
-Result<ManifestBody, ManifestError> verify_manifest(const ByteArray<32>& public_key,
+Result<ManifestBody, ManifestError> verify_manifest(const PublicKey& public_key,
                                                     const Manifest& manifest, const Uuid& vault_id);
 
 }  // namespace tindrell

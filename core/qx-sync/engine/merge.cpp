@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "qx-sync/sealed_item.h"
+#include "qx-sync/engine/records.h"
 
 namespace tindrell {
 namespace {
@@ -41,7 +41,7 @@ void set_bookkeeping(Value& merged, const Value& base, const Value& local, const
     }
   }
   merged["modified_at"] = std::max(modified_at(local), modified_at(remote));
-  set_item_seq(merged, std::max(item_seq(local), item_seq(remote)));
+  merged["seq"] = std::max(item_seq(local), item_seq(remote));
 }
 
 MergeOutcome merge_members(const Value& base, const Value& local, const Value& remote,

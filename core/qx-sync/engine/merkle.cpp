@@ -25,7 +25,7 @@ std::vector<Blake3Hash> level_above(const std::vector<Blake3Hash>& level) {
 }  // namespace
 
 Blake3Hash item_envelopes_hash(const ItemRecord& record) {
-  if (!record.wrapped_item_key || !record.payload) return blake3(CborWriter().array(0).take());
+  if (!record.is_sealed()) return blake3(CborWriter().array(0).take());
   return blake3(CborWriter()
                     .array(2)
                     .raw(envelope_to_cbor(*record.wrapped_item_key))

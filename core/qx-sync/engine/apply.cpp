@@ -1,0 +1,58 @@
+#include "qx-sync/engine/apply.h"
+
+#include "qx-sync/engine/merge.h"
+#include "qx-sync/engine/rows.h"
+#include "qx-sync/engine/verify.h"
+
+namespace tindrell {
+namespace {
+
+SyncResult<void> merge_edits(const SyncContext& context, const OpenVault& vault, const ItemRow& row,
+                             const ItemRecord& pulled, const json::Value& remote) {
+  std::optional<json::Value> base;
+  if (row.base && !row.base->deleted) base = TRY(open_record(vault, *row.base));
+  MergeOutcome merge = merge_item(base, TRY(open_version(vault, row.record)), remote);
+
+  if (merge.keep_local) TRY(keep_in_history(context, vault.vault_id, row.record));
+  if (merge.keep_remote) TRY(keep_in_history(context, vault.vault_id, pulled));
+  if (merge.value == remote) return context.store.item_put_clean(vault.vault_id, pulled);
+  return stage_version(context, vault, std::move(merge.value), pulled, item_seq(remote));
+}
+
+/// Another device's version, `remote` in plaintext, meets the change that is pending in `row`.
+SyncResult<void> reconcile(const SyncContext& context, const OpenVault& vault, const ItemRow& row,
+                           const ItemRecord& pulled, const json::Value& remote,
+                           SyncReport& report) {
+  if (row.record.deleted) {
+    TRY(context.store.item_put_clean(vault.vault_id, pulled));
+  } else if (pulled.deleted) {
+    json::Value local = TRY(open_version(vault, row.record));
+    TRY(stage_version(context, vault, std::move(local), pulled, item_seq(remote)));
+  } else {
+    TRY(merge_edits(context, vault, row, pulled, remote));
+    ++report.merged;
+  }
+  if (row.record.deleted != pulled.deleted) report.restored.push_back(pulled.item_id);
+  return {};
+}
+
+}  // namespace
+
+SyncResult<void> apply_record(const SyncContext& context, const OpenVault& vault,
+                              const ItemRecord& pulled, SyncReport& report) {
+  Store& store = context.store;
+  const std::optional<ItemRow> row = TRY(store.item_get(vault.vault_id, pulled.item_id));
+  if (row && pulled.revision <= row->base_revision()) return {};
+
+  const json::Value remote = TRY(verify_record(vault, row ? row->base : std::nullopt, pulled));
+  if (row && row->state == ItemState::Clean) return store.item_put_clean(vault.vault_id, pulled);
+
+  // A version from this device's own past is a push whose answer was lost. Taken for another
+  // device's edit, it could undo what the user has done since.
+  if (TRY(in_history(store, vault.vault_id, pulled))) return mark_pushed(context, vault, pulled);
+
+  if (!row) return store.item_put_clean(vault.vault_id, pulled);
+  return reconcile(context, vault, *row, pulled, remote, report);
+}
+
+}  // namespace tindrell

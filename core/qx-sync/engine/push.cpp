@@ -1,0 +1,89 @@
+#include "qx-sync/engine/push.h"
+
+#include <fmt/format.h>
+
+#include "qx-sync/client/vaults.h"
+#include "qx-sync/engine/pull.h"
+#include "qx-sync/engine/rows.h"
+
+namespace tindrell {
+namespace {
+
+constexpr int kMaxPasses = 4;
+
+enum class Pushed { Nothing, Stored, Conflict };
+
+/// Seals a deletion that was staged without its tombstone.
+SyncResult<void> seal_tombstone(const SyncContext& context, const OpenVault& vault, ItemRow& row) {
+  const Uuid item_id = row.record.item_id;
+  const uint64_t seq = TRY(next_item_seq(context.store, vault, item_id));
+  row.record = TRY(seal_tombstone_record(vault, item_id, seq, context.stamp()));
+  return context.store.item_put_pending(vault.vault_id, row.record);
+}
+
+/// The item's row as it is now, ready to be sent; none when there is nothing left to send.
+SyncResult<std::optional<ItemRow>> outgoing_row(const SyncContext& context, const OpenVault& vault,
+                                                const Uuid& item_id) {
+  Store& store = context.store;
+  return store.transaction([&]() -> SyncResult<std::optional<ItemRow>> {
+    std::optional<ItemRow> row = TRY(store.item_get(vault.vault_id, item_id));
+    if (!row || row->state != ItemState::Pending) return std::nullopt;
+    if (row->record.deleted && !row->base) {
+      TRY(store.item_delete(vault.vault_id, item_id));
+      return std::nullopt;
+    }
+    if (row->record.deleted && !row->record.payload) TRY(seal_tombstone(context, vault, *row));
+    if (!row->record.is_sealed()) {
+      return fail(SyncError(SyncError::UnexpectedResponse,
+                            fmt::format("pending item {} has no ciphertext", to_string(item_id))));
+    }
+    return row;
+  });
+}
+
+/// The server's copy takes the place of ours, so it has to be what we sent.
+SyncResult<ItemRecord> send_row(SyncClient& client, const Uuid& vault_id, const ItemRow& row) {
+  const ItemRecord& sent = row.record;
+  ItemRecord stored = TRY(put_item(client, vault_id, sent, row.base_revision()));
+  if (!same_version(stored, sent) || stored.revision <= row.base_revision()) {
+    return fail(SyncError(
+        SyncError::UnexpectedResponse,
+        fmt::format("the answer to writing item {} is not that write", to_string(sent.item_id))));
+  }
+  return stored;
+}
+
+SyncResult<Pushed> push_item(const SyncContext& context, const OpenVault& vault,
+                             const Uuid& item_id) {
+  const std::optional<ItemRow> row = TRY(outgoing_row(context, vault, item_id));
+  if (!row) return Pushed::Nothing;
+
+  const SyncResult<ItemRecord> stored = send_row(context.client, vault.vault_id, *row);
+  if (stored) {
+    TRY(mark_pushed(context, vault, *stored));
+    return Pushed::Stored;
+  }
+  if (stored.error().kind == SyncError::RevisionConflict) return Pushed::Conflict;
+  // The server may have stored it all the same. A later pull will know it by the history.
+  if (!row->record.deleted) TRY(keep_in_history(context, vault.vault_id, row->record));
+  return fail(stored.error());
+}
+
+}  // namespace
+
+SyncResult<void> push_changes(const SyncContext& context, const OpenVault& vault,
+                              SyncReport& report) {
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    bool conflicted = false;
+    for (const ItemRow& row : TRY(context.store.items_pending(vault.vault_id))) {
+      const Pushed pushed = TRY(push_item(context, vault, row.record.item_id));
+      if (pushed == Pushed::Stored) ++report.pushed;
+      if (pushed == Pushed::Conflict) conflicted = true;
+    }
+    if (!conflicted) break;
+    TRY(pull_changes(context, vault, report));
+  }
+  return {};
+}
+
+}  // namespace tindrell

@@ -1,0 +1,110 @@
+#include "qx-sync/engine/sync.h"
+
+#include "qx-sync/engine/integrity.h"
+#include "qx-sync/engine/pull.h"
+#include "qx-sync/engine/push.h"
+#include "qx-sync/engine/rows.h"
+
+namespace tindrell {
+namespace {
+
+constexpr int kMaxCatchUpRounds = 4;
+
+SyncResult<void> create_missing_vaults(const SyncContext& context, std::span<const Vault> listed) {
+  for (const VaultRow& row : TRY(context.store.vault_list())) {
+    if (std::ranges::find(listed, row.vault_id, &Vault::vault_id) != listed.end()) continue;
+    if (!row.meta) return fail(SyncError(SyncError::UnexpectedResponse, "vault without metadata"));
+    const SyncResult<void> created = create_vault(
+        context.client, {.vault_id = row.vault_id, .sealed_key = row.sealed_key, .meta = row.meta});
+    if (!created && created.error().kind != SyncError::VersionConflict) return created;
+  }
+  return {};
+}
+
+/// Anyone can seal a key to the account, so it takes a manifest that the account has signed.
+SyncResult<bool> belongs_to_account(const SyncContext& context, const Vault& vault) {
+  if (!open_vault_key(context.keyset, vault.vault_id, vault.sealed_key)) return false;
+  const std::optional<Manifest> manifest = TRY(get_manifest(context.client, vault.vault_id));
+  return manifest && verify_manifest(context.keyset.sig.public_key, *manifest, vault.vault_id);
+}
+
+SyncResult<void> adopt_new_vaults(const SyncContext& context, std::span<const Vault> listed,
+                                  SyncReport& report) {
+  for (const Vault& vault : listed) {
+    if (TRY(context.store.vault_get(vault.vault_id))) continue;
+    if (!vault.meta) {
+      return fail(SyncError(SyncError::UnexpectedResponse, "vault without metadata"));
+    }
+    if (TRY(belongs_to_account(context, vault))) {
+      TRY(context.store.vault_put({vault.vault_id, vault.sealed_key, vault.meta}));
+    } else {
+      report.skipped_vaults.push_back(vault.vault_id);
+    }
+  }
+  return {};
+}
+
+/// Pulls until the server's manifest can be checked. Another device may publish between our pull
+/// and our check any number of times, so being behind proves nothing. Only a server that has shown
+/// a manifest and then withholds its revisions is lying.
+SyncResult<ManifestCheck> catch_up(const SyncContext& context, const OpenVault& vault,
+                                   SyncReport& report) {
+  TRY(pull_changes(context, vault, report));
+  for (int round = 0; round < kMaxCatchUpRounds; ++round) {
+    const ManifestCheck check = TRY(check_manifest(context, vault.vault_id));
+    if (check.outcome != ManifestCheck::Ahead) return check;
+    TRY(pull_changes(context, vault, report));
+    if (TRY(context.store.vault_cursor(vault.vault_id)) < check.body.head_revision) {
+      return fail(SyncError::integrity_alarm(
+          vault.vault_id, "manifest describes revisions the server will not send"));
+    }
+  }
+  return fail(SyncError::ManifestAhead);
+}
+
+SyncResult<void> exchange_changes(const SyncContext& context, const VaultRow& row,
+                                  SyncReport& report) {
+  const SymmetricKey key = TRY(open_vault_key(context.keyset, row.vault_id, row.sealed_key));
+  const OpenVault vault{context.keyset.account_id, row.vault_id, key};
+  const ManifestCheck check = TRY(catch_up(context, vault, report));
+
+  const uint32_t pushed_before = report.pushed;
+  TRY(push_changes(context, vault, report));
+  if (report.pushed == pushed_before && check.outcome != ManifestCheck::NoManifest) return {};
+
+  TRY(pull_changes(context, vault, report));
+  return publish_manifest(context, row.vault_id);
+}
+
+SyncResult<void> sync_vault(const SyncContext& context, const VaultRow& row, SyncReport& report) {
+  if (row.integrity_alarm) {
+    return fail(SyncError::integrity_alarm(
+        row.vault_id, "an earlier sync detected tampering; syncing this vault is stopped"));
+  }
+  const SyncResult<void> synced = exchange_changes(context, row, report);
+  if (synced) {
+    ++report.vaults_synced;
+  } else if (synced.error().kind == SyncError::IntegrityAlarm) {
+    TRY(change_vault_row(context.store, row.vault_id,
+                         [](VaultRow& stored) { stored.integrity_alarm = true; }));
+  }
+  return synced;
+}
+
+}  // namespace
+
+SyncResult<void> sync_vaults(const SyncContext& context, SyncReport& report) {
+  const std::vector<Vault> listed = TRY(list_vaults(context.client));
+  TRY(create_missing_vaults(context, listed));
+  TRY(adopt_new_vaults(context, listed, report));
+
+  SyncResult<void> first_alarm;
+  for (const VaultRow& row : TRY(context.store.vault_list())) {
+    const SyncResult<void> synced = sync_vault(context, row, report);
+    if (!synced && synced.error().kind != SyncError::IntegrityAlarm) return synced;
+    if (first_alarm) first_alarm = synced;
+  }
+  return first_alarm;
+}
+
+}  // namespace tindrell

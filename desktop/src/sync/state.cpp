@@ -1,0 +1,85 @@
+#include "desktop/src/sync/state.h"
+
+#include "desktop/src/error_sentence.h"
+#include "qx-base/text.h"
+#include "qx-ffi/sync/identity.h"
+#include "qx-ffi/sync/session.h"
+
+namespace tindrell::desktop {
+namespace {
+
+/// Reads the store, so the status lock must not be held.
+SyncStatus with_login(SyncStatus status, Core& core) {
+  status.logged_in = has_stored_session(core).value_or(false);
+  return status;
+}
+
+}  // namespace
+
+SyncState::SyncState(std::filesystem::path folder, Core& vault, Clock& time, Events sink,
+                     Saved saved, KeyStatus key)
+    : data_dir(std::move(folder)),
+      unavailable(std::move(key.unavailable)),
+      core(vault),
+      clock(time),
+      events(std::move(sink)),
+      status({.server_url = std::move(saved.server_url),
+              .pins = std::move(saved.pins),
+              .last_sync_at = saved.last_sync_at,
+              .integrity_alarm = std::move(saved.integrity_alarm),
+              .device_fingerprint = current_fingerprint(vault),
+              .key_storage = std::move(key.storage),
+              .key_warning = std::move(key.warning)}) {}
+
+void wake_sync(SyncState& sync) {
+  sync.wake.wake();
+}
+
+Result<void> require_available(const SyncState& sync) {
+  if (sync.unavailable) return fail("Sync is unavailable: " + *sync.unavailable);
+  return {};
+}
+
+void publish_status(SyncState& sync, const std::function<void(SyncStatus&)>& change) {
+  SyncStatus changed;
+  {
+    const auto status = sync.status.lock();
+    change(*status);
+    write_saved(sync.data_dir, *status);
+    changed = *status;
+  }
+  sync.events(with_login(std::move(changed), sync.core));
+}
+
+SyncStatus sync_status_snapshot(const SyncState& sync) {
+  SyncStatus status = *sync.status.lock();
+  return with_login(std::move(status), sync.core);
+}
+
+std::optional<std::string> current_fingerprint(Core& core) {
+  CoreResult<std::string> fingerprint = device_fingerprint(core);
+  if (!fingerprint) return std::nullopt;
+  return *std::move(fingerprint);
+}
+
+Result<void> set_server(SyncState& sync, std::string_view url, std::vector<std::string> pins) {
+  TRY(require_available(sync));
+  std::string address(trim(url));
+  while (address.ends_with('/')) address.pop_back();
+  TRY(with_sentence(sync.core.configure_server(address, pins)));
+  publish_status(sync, [&](SyncStatus& status) {
+    status.server_url = std::move(address);
+    status.pins = std::move(pins);
+  });
+  return {};
+}
+
+std::vector<std::string> split_pins(std::string_view text) {
+  std::vector<std::string> pins;
+  for (const std::string_view piece : split(text, ',')) {
+    for (const std::string_view pin : split_white_space(piece)) pins.emplace_back(pin);
+  }
+  return pins;
+}
+
+}  // namespace tindrell::desktop
