@@ -5,6 +5,7 @@
 
 #include "desktop/src/browser_integration.h"
 #include "desktop/src/hello/hello.h"
+#include "desktop/src/sync/state.h"
 #include "desktop/src/task_group.h"
 #include "desktop/src/updates/source.h"
 #include "desktop/src/updates/state.h"
@@ -54,6 +55,7 @@ struct App : Services {
   std::atomic<uint64_t> idle_minutes = 0;
   Hello hello{data_dir, *vault, clock, platform::make_key_credential_manager(pin_prompt)};
   UpdateState updates;
+  std::unique_ptr<SyncState> sync;
 
   AppBridgeEvents bridge_events{*this};
   BridgeState bridge{*vault, clock, bridge_events, {data_dir / "pairings.json", data_protection}};

@@ -4,6 +4,7 @@
 
 #include "desktop/src/autolock.h"
 #include "desktop/src/commands/hello.h"
+#include "desktop/src/commands/sync.h"
 #include "desktop/src/device_key/install.h"
 #include "desktop/src/identity.h"
 #include "desktop/src/settings.h"
@@ -24,6 +25,16 @@ Result<std::shared_ptr<Core>> open_vault(const std::filesystem::path& data_dir, 
   return as_text(Core::open(std::move(store), clock), failure);
 }
 
+Result<void> start_sync(App& app) {
+  KeyStatus key = install_device_key(*app.vault, app.data_dir, app.data_protection);
+  const auto emit_sync_status = [&app](const SyncStatus& status) {
+    app.emit("sync-status", status);
+  };
+  app.sync = std::make_unique<SyncState>(app.data_dir, *app.vault, app.clock, emit_sync_status,
+                                         load_saved(app.data_dir), std::move(key));
+  return spawn_sync_loop(app);
+}
+
 }  // namespace
 
 Result<std::filesystem::path> find_data_dir() {
@@ -35,7 +46,7 @@ Result<std::unique_ptr<App>> setup_app(const Services& services,
                                        const std::filesystem::path& data_dir) {
   std::shared_ptr<Core> vault = TRY(open_vault(data_dir, services.clock));
   auto app = std::make_unique<App>(services, data_dir, std::move(vault));
-  install_device_key(*app->vault, data_dir, app->data_protection);
+  TRY(start_sync(*app));
   app->touch();
   TRY(load_pairings(*app));
   load_settings(*app);

@@ -10,7 +10,7 @@ CoreResult<void> sync_account(Core& core, SyncReport& report) {
   const std::scoped_lock turn(core.sync_lock());
   const std::shared_ptr<SyncClient> client = TRY(sync_client(core));
   const UnlockedView vault = TRY(core.unlocked());
-  const SyncContext context{*client, core.store(), *vault.keyset, client->signer().device_id(),
+  const SyncContext context{*client, core.store(), *vault.keyset, client->signer().key_id(),
                             core.clock()};
 
   SyncResult<void> synced = sync_vaults(context, report);

@@ -35,11 +35,11 @@ struct Changes {
   }
 };
 
-/// A signed manifest as it travels, with `body` and `signature` in URL-safe base64.
+/// A signed manifest as it travels. See engine/manifest.h for its body.
 struct Manifest {
   uint64_t version = 0;
-  std::string body;
-  std::string signature;
+  Bytes body;
+  Bytes signature;
 
   static constexpr auto json_record() {
     return json::record("Manifest", json::member("version", &Manifest::version),

@@ -65,12 +65,9 @@ Result<ManifestBody, ManifestError> decode_manifest_body(ByteView encoded) {
 
 std::string to_string(const ManifestError& error) {
   switch (error.kind) {
-    case ManifestError::BadShape:
-      return "manifest is not canonical CBOR or has the wrong shape";
-    case ManifestError::BadSignature:
-      return "manifest signature is invalid";
-    case ManifestError::OtherVault:
-      return "manifest belongs to another vault";
+    case ManifestError::BadShape: return "manifest is not canonical CBOR or has the wrong shape";
+    case ManifestError::BadSignature: return "manifest signature is invalid";
+    case ManifestError::OtherVault: return "manifest belongs to another vault";
     case ManifestError::Rollback:
       return fmt::format("manifest version {} is older than the last seen {} (rollback)",
                          error.received, error.recorded);
@@ -81,8 +78,7 @@ std::string to_string(const ManifestError& error) {
       return "manifest prev hash does not chain to the last seen manifest";
     case ManifestError::RootMismatch:
       return "manifest Merkle root does not match the items the server sent";
-    case ManifestError::Vanished:
-      return "server has no manifest but one was seen before";
+    case ManifestError::Vanished: return "server has no manifest but one was seen before";
   }
   std::unreachable();
 }

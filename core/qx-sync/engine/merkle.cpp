@@ -10,7 +10,8 @@ constexpr ByteArray<1> kLeaf = {0x00};
 constexpr ByteArray<1> kBranch = {0x01};
 
 Blake3Hash leaf_hash(const ItemLeaf& leaf) {
-  return blake3(concat({kLeaf, leaf.item_id.bytes, big_endian(leaf.revision), leaf.envelopes_hash}));
+  return blake3(
+      concat({kLeaf, leaf.item_id.bytes, big_endian(leaf.revision), leaf.envelopes_hash}));
 }
 
 std::vector<Blake3Hash> level_above(const std::vector<Blake3Hash>& level) {

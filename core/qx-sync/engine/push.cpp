@@ -44,7 +44,8 @@ SyncResult<std::optional<ItemRow>> outgoing_row(const SyncContext& context, cons
 /// The server's copy takes the place of ours, so it has to be what we sent.
 SyncResult<ItemRecord> send_row(SyncClient& client, const Uuid& vault_id, const ItemRow& row) {
   const ItemRecord& sent = row.record;
-  ItemRecord stored = TRY(put_item(client, vault_id, sent, row.base_revision()));
+  const ItemWrite write{*sent.wrapped_item_key, *sent.payload, sent.deleted};
+  ItemRecord stored = TRY(put_item(client, vault_id, sent.item_id, write, row.base_revision()));
   if (!same_version(stored, sent) || stored.revision <= row.base_revision()) {
     return fail(SyncError(
         SyncError::UnexpectedResponse,

@@ -25,6 +25,7 @@ Result<void> unlock(App& app, std::string_view master_password,
   app.touch();  // At once: auto-lock must not take the time spent locked for idleness.
   if (!given.empty()) write_secret_key_file(app, given);
   note_password_unlock(app.data_dir, app.clock.unix_now());
+  wake_sync(*app.sync);
   return {};
 }
 

@@ -41,6 +41,7 @@ std::vector<SaveRequest> pending_saves(App& app) {
 
 Result<void> resolve_save(App& app, std::string_view id, bool accept) {
   TRY(resolve_save(app.bridge, id, accept));
+  if (accept) wake_sync(*app.sync);
   return {};
 }
 
@@ -54,6 +55,7 @@ Result<void> resolve_passkey(App& app, std::string_view id, bool accept,
   if (accept) TRY(verify_user(app, master_password.value_or("")));
   TRY(settle_passkey(app.bridge, id, accept, credential_id));
   app.touch();
+  if (accept) wake_sync(*app.sync);
   return {};
 }
 

@@ -25,6 +25,7 @@ Result<bool, HelloError> set_hello(App& app, bool enabled) {
 Result<bool, HelloError> hello_unlock(App& app) {
   if (!TRY(done_unless_cancelled(app.hello.unlock(app.tasks.stop_token())))) return false;
   app.touch();
+  wake_sync(*app.sync);
   return true;
 }
 

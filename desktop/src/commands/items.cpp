@@ -7,7 +7,8 @@ namespace {
 
 /// Passes on the outcome of a change, and has a successful one synced.
 template <class T>
-CoreResult<T> synced(App& /*app*/, CoreResult<T> outcome) {
+CoreResult<T> synced(App& app, CoreResult<T> outcome) {
+  if (outcome) wake_sync(*app.sync);
   return outcome;
 }
 

@@ -6,6 +6,7 @@
 #include "desktop/src/commands/general.h"
 #include "desktop/src/commands/hello.h"
 #include "desktop/src/commands/items.h"
+#include "desktop/src/commands/sync.h"
 
 namespace tindrell::desktop {
 
@@ -34,6 +35,9 @@ std::span<const Command> command_table() {
       {"sign_in_providers", Inline, handler(sign_in_providers)},
       {"app_theme", Inline, handler(app_theme)},
       {"set_app_theme", Inline, handler(set_app_theme, "theme", "appearance")},
+
+      {"sync_status", Inline, handler(sync_status)},
+      {"sync_now", Task, handler(sync_now)},
 
       {"pending_pairing", Inline, handler(pending_pairing)},
       {"resolve_pairing", Inline, handler(resolve_pairing, "id", "accept")},

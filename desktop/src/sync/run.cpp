@@ -13,11 +13,6 @@ constexpr auto kIdleWait = 900s;
 /// Lets a burst of edits go out in one sync.
 constexpr auto kPause = 800ms;
 
-std::string display_name(Platform platform) {
-  constexpr std::array kNames = {"iOS", "macOS", "Android", "Windows", "Linux"};
-  return kNames[std::to_underlying(platform)];
-}
-
 uint32_t count_waiting(std::span<const tindrell::DeviceRow> devices) {
   return static_cast<uint32_t>(std::ranges::count_if(devices, [](const auto& device) {
     return !device.approved && !device.revoked && !device.current;
@@ -84,8 +79,9 @@ Result<std::vector<DeviceRow>> refresh_devices(SyncState& sync) {
                  [&](SyncStatus& status) { status.pending_devices = count_waiting(devices); });
   std::vector<DeviceRow> rows;
   for (const auto& device : devices) {
-    rows.push_back({device.device_id, device.name, display_name(device.platform), device.approved,
-                    device.revoked, device.current, device.created_at, device.key_fingerprint});
+    rows.push_back({device.device_id, device.name, std::string(display_name(device.platform)),
+                    device.approved, device.revoked, device.current, device.created_at,
+                    device.key_fingerprint});
   }
   return rows;
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "desktop/src/app.h"
+
+namespace tindrell::desktop {
+
+/// Starts the background sync. Once the program's tasks are told to stop, no request to the sync
+/// server is waited for.
+Result<void> spawn_sync_loop(App& app);
+
+SyncStatus sync_status(App& app);
+
+Result<SyncStatus> sync_now(App& app);
+
+}  // namespace tindrell::desktop

@@ -1,0 +1,156 @@
+#include "tests/sync_engine/account.h"
+
+namespace tindrell::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+using Exchange = TwoDevices;
+
+TEST_F(Exchange, PagesThroughChangesAndWritesNothingWhenInStep) {
+  server.control("options", {{"pageSize", 2}});
+  for (int i = 0; i < 5; ++i) laptop.add_login("Login");
+  EXPECT_EQ(laptop.sync().pushed, 5U);
+  EXPECT_EQ(desktop.sync().pulled, 5U);
+  EXPECT_EQ(desktop.vault().cursor, 6U);
+  expect_everywhere(id, "first");
+  EXPECT_EQ(server.requests(kPutManifest).size(), 2U);
+}
+
+TEST_F(Exchange, KeepsEditsOfDifferentMembersThatRaceToTheServer) {
+  laptop.set_password(id, "second");
+  const SyncReport report = must(sync_around(kPutItem, false, [&] {
+    must(desktop.core->edit_item(id, [](ItemView& view) { view.title = "Post"; }));
+    desktop.sync();
+  }));
+  EXPECT_EQ(report.merged, 1U);
+  expect_everywhere(id, "second");
+  EXPECT_EQ(laptop.item(id).title, "Post");
+}
+
+TEST_F(Exchange, TheLaterEditWinsAConflictAndTheLoserGoesToTheHistory) {
+  for (const SyncingDevice* later : {&laptop, &desktop}) {
+    SyncingDevice& winner = later == &laptop ? laptop : desktop;
+    const SyncingDevice& loser = later == &laptop ? desktop : laptop;
+    const std::string lost = "lost on " + loser.id();
+    const std::string won = "won on " + winner.id();
+    winner.clock.advance(later == &laptop ? 1h : 2h);
+    loser.set_password(id, lost);
+    winner.set_password(id, won);
+    desktop.sync();
+    expect_everywhere(id, won);
+    EXPECT_EQ(laptop.history(id).front()["password"], lost);
+  }
+}
+
+TEST_F(Exchange, AnEditOutlivesADeletionInEitherOrder) {
+  must(desktop.core->delete_item(id));
+  laptop.set_password(id, "second");
+  desktop.sync();
+  EXPECT_EQ(laptop.sync().restored.size(), 1U);
+  expect_everywhere(id, "second");
+
+  desktop.set_password(id, "third");
+  must(laptop.core->delete_item(id));
+  desktop.sync();
+  EXPECT_EQ(laptop.sync().restored.size(), 1U);
+  expect_everywhere(id, "third");
+
+  must(laptop.core->delete_item(id));
+  expect_everywhere(id, "not found");
+}
+
+TEST_F(Exchange, ALostAnswerCostsNothingThatTheUserDidAfterwards) {
+  const auto lose_answer = [&](const char* match) {
+    server.control("drop", {{"match", match}});
+    EXPECT_THAT(outcome(laptop.try_sync()), HasSubstr("network error"));
+  };
+  for (const char* match : {kPutItem, kPutManifest}) {
+    laptop.set_password(id, match);
+    lose_answer(match);
+    expect_everywhere(id, match);
+  }
+
+  laptop.set_password(id, "a mistake");
+  lose_answer(kPutItem);
+  laptop.set_password(id, kPutManifest);
+  expect_everywhere(id, kPutManifest);
+
+  for (const std::string& doomed : {id, laptop.add_login("New")}) {
+    laptop.set_password(doomed, "last");
+    lose_answer(kPutItem);
+    must(laptop.core->delete_item(doomed));
+    expect_everywhere(doomed, "not found");
+    laptop.set_password(laptop.add_login("Other"), "kept");
+    laptop.sync();
+  }
+}
+
+TEST_F(Exchange, WhatTheUserDoesDuringAPushIsKept) {
+  laptop.set_password(id, "second");
+  must(sync_around(kPutItem, true, [&] { laptop.set_password(id, "third"); }));
+  expect_everywhere(id, "third");
+
+  const std::string deleted = laptop.add_login("Deleted");
+  must(sync_around(kPutItem, true, [&] { must(laptop.core->delete_item(deleted)); }));
+  expect_everywhere(deleted, "not found");
+
+  const std::string again = laptop.add_login("Saved again");
+  must(sync_around(kPutItem, true, [&] {
+    desktop.sync();
+    must(laptop.core->delete_item(again));
+    must(laptop.core->save_item({.id = again, .password = SecretText("anew")}));
+  }));
+  expect_everywhere(again, "anew");
+}
+
+TEST_F(Exchange, RefusesAnAnswerThatIsNotTheWrite) {
+  const std::pair<const char*, json::Value> lies[] = {{"item_id", new_request_id()},
+                                                      {"deleted", true},
+                                                      {"payload", nullptr},
+                                                      {"wrapped_item_key", nullptr},
+                                                      {"revision", 1}};
+  for (const auto& [member, value] : lies) {
+    laptop.set_password(id, member);
+    const std::vector<ItemRow> before = laptop.rows();
+    server.rewrite(kPutItem, {member}, value);
+    EXPECT_THAT(outcome(laptop.try_sync()), HasSubstr("unexpected server response")) << member;
+    EXPECT_TRUE(laptop.rows() == before) << member;
+    expect_everywhere(id, member);
+  }
+}
+
+TEST_F(Exchange, GivesUpQuietlyOnEndlessConflicts) {
+  laptop.set_password(id, "second");
+  server.control("fail", {{"match", kPutItem}, {"status", 412}, {"times", 4}});
+  EXPECT_EQ(laptop.sync().pushed, 0U);
+  server.control("fail", {{"match", kPutManifest}, {"status", 409}, {"times", 3}});
+  EXPECT_EQ(laptop.sync().pushed, 1U);
+  EXPECT_EQ(laptop.vault().manifest_version, 1U);
+  expect_everywhere(id, "second");
+}
+
+TEST_F(Exchange, ADeviceThatKeepsPublishingRaisesNoAlarm) {
+  const auto outrun = [&](int times) {
+    std::vector<json::Value> holds;
+    const auto hold_next = [&] {
+      holds.push_back(server.control("hold", {{"match", kGetManifest}, {"device", laptop.id()}}));
+    };
+    hold_next();
+    auto syncing = std::async(std::launch::async, [&] { return laptop.try_sync(); });
+    for (int i = 0; i < times; ++i) {
+      server.control("reached", holds[i]);
+      desktop.add_login("More");
+      desktop.sync();
+      if (i + 1 < times) hold_next();
+      server.control("release", holds[i]);
+    }
+    return outcome(syncing.get());
+  };
+  EXPECT_EQ(outrun(3), "ok");
+  EXPECT_EQ(outrun(4), "internal error: manifest is ahead of the pulled changes");
+  expect_everywhere(id, "first");
+}
+
+}  // namespace
+}  // namespace tindrell::test
