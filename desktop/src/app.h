@@ -67,4 +67,17 @@ struct App : Services {
   TaskGroup tasks;
 };
 
+/// Counts a long command as the user's activity when it ends, however it ends. Without this, a
+/// vault that the command unlocked could be locked again at once for idleness.
+class Activity {
+ public:
+  explicit Activity(App& app) : app_(app) {}
+  Activity(const Activity&) = delete;
+  Activity& operator=(const Activity&) = delete;
+  ~Activity() { app_.touch(); }
+
+ private:
+  App& app_;
+};
+
 }  // namespace tindrell::desktop

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qx-base/json.h"
-#include "qx-ffi/error.h"
+#include "qx-ffi/sync/session.h"
 #include "qx-sync/onboarding/codes.h"
 
 namespace tindrell {
@@ -25,7 +25,12 @@ struct SetupInfo {
   }
 };
 
-Result<PendingSetup, CoreError> parse_setup_text(std::string_view text);
+CoreResult<PendingSetup> parse_setup_text(std::string_view text);
 SetupInfo setup_info_of(const PendingSetup& setup);
+
+/// Points the core at the code's server and signs in to its account. Refused on a device that
+/// holds another account.
+CoreResult<Login> sign_in_with_setup(Core& core, const PendingSetup& setup,
+                                     std::string_view master_password);
 
 }  // namespace tindrell

@@ -1,5 +1,6 @@
 #include "desktop/src/commands/account.h"
 
+#include "desktop/src/enrollment_ticket.h"
 #include "desktop/src/error_sentence.h"
 #include "desktop/src/secret_key_file.h"
 #include "qx-base/text.h"
@@ -31,6 +32,7 @@ Result<void> unlock(App& app, std::string_view master_password,
 
 void lock(App& app) {
   app.vault->lock();
+  revoke_ticket_task(*app.sync);
 }
 
 }  // namespace tindrell::desktop

@@ -3,9 +3,13 @@
 #include "desktop/src/commands/account.h"
 #include "desktop/src/commands/browser.h"
 #include "desktop/src/commands/clipboard.h"
+#include "desktop/src/commands/devices.h"
 #include "desktop/src/commands/general.h"
 #include "desktop/src/commands/hello.h"
 #include "desktop/src/commands/items.h"
+#include "desktop/src/commands/join.h"
+#include "desktop/src/commands/registration.h"
+#include "desktop/src/commands/setup.h"
 #include "desktop/src/commands/sync.h"
 
 namespace tindrell::desktop {
@@ -48,6 +52,30 @@ std::span<const Command> command_table() {
       {"pending_passkeys", Inline, handler(pending_passkeys)},
       {"resolve_passkey", Inline,
        handler(resolve_passkey, "id", "accept", "credentialId", "masterPassword")},
+
+      {"create_account", Task,
+       handler(create_account, "serverUrl", "pins", "setupCode", "email", "masterPassword")},
+      {"configure_server", Inline, handler(configure_server, "serverUrl", "pins")},
+      {"server_setup_open", Task, handler(server_setup_open)},
+      {"register_server", Task, handler(register_server, "setupCode", "email")},
+
+      {"setup_from_text", Inline, handler(setup_from_text, "text")},
+      {"setup_from_file", Task, file_handler(setup_from_file)},
+      {"clear_setup", Inline, handler(clear_setup)},
+      {"finish_setup", Task, handler(finish_setup, "masterPassword")},
+
+      {"join_start", Task, handler(join_start, "serverUrl")},
+      {"join_poll", Task, handler(join_poll)},
+      {"join_cancel", Inline, handler(join_cancel)},
+      {"approve_join", Task, handler(approve_join, "joinCode")},
+      {"send_join", Task, handler(send_join)},
+
+      {"kit_qr", Inline, handler(kit_qr)},
+      {"add_device", Task, handler(add_device)},
+      {"cancel_add_device", Task, handler(cancel_add_device)},
+      {"list_devices", Task, handler(list_devices)},
+      {"approve_device", Task, handler(approve_device, "deviceId")},
+      {"revoke_device", Task, handler(revoke_device, "deviceId")},
   };
   return commands;
 }

@@ -62,10 +62,15 @@ std::optional<std::string> current_fingerprint(Core& core) {
   return *std::move(fingerprint);
 }
 
+std::string tidy_server_url(std::string_view typed) {
+  std::string address(trim(typed));
+  while (address.ends_with('/')) address.pop_back();
+  return address;
+}
+
 Result<void> set_server(SyncState& sync, std::string_view url, std::vector<std::string> pins) {
   TRY(require_available(sync));
-  std::string address(trim(url));
-  while (address.ends_with('/')) address.pop_back();
+  std::string address = tidy_server_url(url);
   TRY(with_sentence(sync.core.configure_server(address, pins)));
   publish_status(sync, [&](SyncStatus& status) {
     status.server_url = std::move(address);

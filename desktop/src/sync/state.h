@@ -36,7 +36,7 @@ struct SyncState {
   /// The setup code that waits for the master password.
   Guarded<std::optional<PendingSetup>> pending_setup;
   /// The id of the enrollment ticket that this device has yet to withdraw.
-  Guarded<std::optional<std::string>> pending_ticket;
+  Guarded<std::optional<Uuid>> pending_ticket;
   WakeSignal wake;
 };
 
@@ -53,6 +53,9 @@ SyncStatus sync_status_snapshot(const SyncState& sync);
 
 /// The fingerprint of this device's present key, for `SyncStatus::device_fingerprint`.
 std::optional<std::string> current_fingerprint(Core& core);
+
+/// A typed address without the white space around it and the slashes at its end.
+std::string tidy_server_url(std::string_view typed);
 
 /// Points the core and the status at a server. A failure changes neither.
 Result<void> set_server(SyncState& sync, std::string_view url, std::vector<std::string> pins);
