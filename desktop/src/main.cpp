@@ -1,5 +1,6 @@
 #include "desktop/src/program.h"
 
 int main() {
-  return tindrell::desktop::run_program(tindrell::system_clock());
+  using namespace tindrell;
+  return desktop::run_program(system_clock(), desktop::built_in_update_source());
 }

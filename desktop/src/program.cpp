@@ -31,7 +31,7 @@ Result<std::unique_ptr<platform::Window>> open_main_window() {
                                 .storage_folder = state / kIdentifier / "window"});
 }
 
-Result<int> run(Clock& clock) {
+Result<int> run(Clock& clock, const UpdateSource& update_source) {
   const auto window = TRY(open_main_window());
   const auto session = platform::open_session_monitor();
   const auto data_protection = platform::make_data_protection();
@@ -41,7 +41,8 @@ Result<int> run(Clock& clock) {
                           .clipboard = window->clipboard(),
                           .session = *session,
                           .data_protection = *data_protection,
-                          .pin_prompt = *pin_prompt};
+                          .pin_prompt = *pin_prompt,
+                          .update_source = update_source};
 
   const std::filesystem::path data_dir = TRY(find_data_dir());
   const std::unique_ptr<App> app = TRY(setup_app(services, data_dir));
@@ -53,9 +54,9 @@ Result<int> run(Clock& clock) {
 
 }  // namespace
 
-int run_program(Clock& clock) {
+int run_program(Clock& clock, const UpdateSource& update_source) {
   register_native_host_in_snap();
-  const Result<int> status = run(clock);
+  const Result<int> status = run(clock, update_source);
   if (!status) log_line("error while running Tindrell: " + status.error());
   return status.value_or(EXIT_FAILURE);
 }

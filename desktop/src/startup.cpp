@@ -9,6 +9,7 @@
 #include "desktop/src/identity.h"
 #include "desktop/src/settings.h"
 #include "desktop/src/tray.h"
+#include "desktop/src/updates/checks.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "qx-ffi/store/sqlite_store.h"
@@ -50,6 +51,7 @@ Result<std::unique_ptr<App>> setup_app(const Services& services,
   app->touch();
   TRY(load_pairings(*app));
   load_settings(*app);
+  TRY(spawn_update_task(*app));
   start_ipc_server(*app);
   TRY(as_text(spawn_autolock(*app), "spawn autolock thread: "));
   TRY(app->shell.create_tray(tray_menu(*app)));

@@ -1,10 +1,11 @@
 import assert from "node:assert/strict";
 import { randomBytes } from "node:crypto";
-import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync } from "node:fs";
 import { readlinkSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
-import { Device, eventually, programPath, startDevice } from "../support/headless.js";
+import { eventually, programPath, startDevice } from "../support/headless.js";
 import { startUpdateServer } from "../support/update_server.js";
 
 const CHECK_FAILED = "Couldn't check for updates: ";
@@ -12,23 +13,20 @@ const INSTALL_FAILED = "The update couldn't be installed: ";
 const DAY_MS = 24 * 60 * 60 * 1000;
 
 /** A copy of the program in a folder of its own, so that an installer can do no harm. */
-async function startInstalled(t, server, options) {
-  const { home } = new Device(null);
-  const folder = join(home, "installed here");
+async function startInstalled(t, server) {
+  const folder = mkdtempSync(join(tmpdir(), "tindrell installed-"));
+  t.after(() => rmSync(folder, { recursive: true }));
   const program = join(folder, "tindrell_desktop");
-  mkdirSync(folder);
   copyFileSync(programPath("tindrell_headless"), program);
   writeFileSync(join(folder, "tindrell_nmh"), "old nmh");
-  const device = new Device(t, { home, program, args: server.hostArguments(), ...options });
-  t.after(() => rmSync(home, { recursive: true, force: true }));
-  return Object.assign(await device.start(), { folder });
+  return Object.assign(await startDevice(t, { program, env: server.env }), { folder });
 }
 
 /** Stands for a new version: notes that it ran, and is the real program under that version. */
 function newProgram(version) {
   return `#!/bin/sh
-"${programPath("tindrell_headless")}" --version=${version} "$@"
-echo $? >"$HOME/status.tmp" && mv "$HOME/status.tmp" "$HOME/new-program-ended"
+TINDRELL_TEST_VERSION=${version} "${programPath("tindrell_headless")}"
+echo $? >"$HOME/new-program-ended"
 `;
 }
 
@@ -203,11 +201,13 @@ test("a failed check keeps the offer; a check that finds nothing clears it", asy
 
 test("a server that is untrusted or gone is reported, and a stalled one is left", async (t) => {
   const server = await startUpdateServer(t);
-  const wary = await startDevice(t, { args: server.hostArguments({ trusted: false }) });
+  const wary = await startDevice(t, {
+    env: { ...server.env, TINDRELL_TEST_UPDATE_ROOTS: undefined },
+  });
   assert.match((await wary.call("check_update")).last_error, /^Couldn't check .*certificate/);
   assert.deepEqual(server.requests, []);
 
-  const device = await startDevice(t, { args: server.hostArguments() });
+  const device = await startDevice(t, { env: server.env });
   server.published = { manifest: () => {} };
   const stalled = device.call("check_update");
   await eventually(() => server.requests.length);
@@ -242,7 +242,7 @@ test("an installer that cannot start leaves the program running, locked", async 
 test("checks come after a minute and then daily, while they are on", async (t) => {
   const server = await startUpdateServer(t);
   server.published = release(server, "10.0.0");
-  const device = await startDevice(t, { args: server.hostArguments(), fakeClock: true });
+  const device = await startDevice(t, { env: server.env, fakeClock: true });
   const checksAfter = async (ms) => {
     await device.passTime(ms);
     return server.requests.length;

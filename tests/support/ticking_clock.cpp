@@ -16,7 +16,7 @@ std::string thread_name() {
 
 }  // namespace
 
-TickingClock::TickingClock(Duration wall) : ticks_(Ticks{{"autolock", {}}}) {
+TickingClock::TickingClock(Duration wall) : ticks_(Ticks{{"autolock", {}}, {"updates", {}}}) {
   clock_.shift_wall(wall - clock_.wall());
 }
 

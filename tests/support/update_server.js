@@ -21,7 +21,6 @@ class UpdateServer {
 
   async start() {
     this.publicKey = this.makeKey("distributor");
-    this.certificate = join(this.#folder, "cert.pem");
     const request = "req -x509 -newkey ed25519 -nodes -keyout key.pem -out cert.pem -subj /CN=test";
     this.#run("openssl", ...request.split(" "), "-addext", "subjectAltName=IP:127.0.0.1");
     const tls = { key: this.#read("key.pem"), cert: this.#read("cert.pem") };
@@ -63,10 +62,13 @@ class UpdateServer {
     return this.#read("file.minisig").toString("base64");
   }
 
-  /** The options that point the headless host here. */
-  hostArguments({ trusted = true } = {}) {
-    const trust = trusted ? [`--update-roots=${this.certificate}`] : [];
-    return [`--update-endpoint=${this.endpoint}`, `--update-key=${this.publicKey}`, ...trust];
+  /** The environment that points a test build of the program here. */
+  get env() {
+    return {
+      TINDRELL_TEST_UPDATE_ENDPOINT: this.endpoint,
+      TINDRELL_TEST_UPDATE_KEY: this.publicKey,
+      TINDRELL_TEST_UPDATE_ROOTS: String(this.#read("cert.pem")),
+    };
   }
 
   close() {

@@ -11,6 +11,7 @@
 #include "desktop/src/commands/registration.h"
 #include "desktop/src/commands/setup.h"
 #include "desktop/src/commands/sync.h"
+#include "desktop/src/commands/updates.h"
 
 namespace tindrell::desktop {
 
@@ -76,6 +77,11 @@ std::span<const Command> command_table() {
       {"list_devices", Task, handler(list_devices)},
       {"approve_device", Task, handler(approve_device, "deviceId")},
       {"revoke_device", Task, handler(revoke_device, "deviceId")},
+
+      {"check_update", Task, handler(check_update)},
+      {"update_info", Inline, handler(update_status_snapshot)},
+      {"set_update_checks", Inline, handler(set_update_checks, "enabled")},
+      {"install_update", Task, handler(install_update)},
   };
   return commands;
 }

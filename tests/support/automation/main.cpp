@@ -9,6 +9,7 @@
 #include "platform/environment.h"
 #include "qx-base/log.h"
 #include "tests/support/ticking_clock.h"
+#include "tests/support/update_source.h"
 
 namespace tindrell::test {
 namespace {
@@ -23,7 +24,7 @@ int run_with_fake_clock(const std::string& fifo) {
       log_line("time has passed");
     }
   });
-  const int status = desktop::run_program(clock);
+  const int status = desktop::run_program(clock, update_source_from_environment());
   std::fstream(fifo) << "end\n";
   return status;
 }
@@ -34,5 +35,6 @@ int run_with_fake_clock(const std::string& fifo) {
 int main() {
   using namespace tindrell;
   const auto fifo = platform::environment_variable("TINDRELL_TEST_CLOCK");
-  return fifo ? test::run_with_fake_clock(*fifo) : desktop::run_program(system_clock());
+  if (fifo) return test::run_with_fake_clock(*fifo);
+  return desktop::run_program(system_clock(), test::update_source_from_environment());
 }

@@ -19,6 +19,7 @@
 #include "qx-base/text.h"
 #include "tests/support/headless/host.h"
 #include "tests/support/headless/lines.h"
+#include "tests/support/update_source.h"
 
 namespace tindrell::test {
 namespace {
@@ -61,7 +62,8 @@ Result<int> run(std::span<char*> options) {
                                    .clipboard = host.clipboard,
                                    .session = host.session,
                                    .data_protection = *data_protection,
-                                   .pin_prompt = host.pin_prompt};
+                                   .pin_prompt = host.pin_prompt,
+                                   .update_source = update_source_from_environment()};
   const std::filesystem::path data_dir = TRY(desktop::find_data_dir());
   const auto app = TRY(desktop::setup_app(services, data_dir));
   host.core = app->vault.get();

@@ -1,0 +1,30 @@
+import assert from "node:assert/strict";
+import { randomBytes } from "node:crypto";
+import { test } from "node:test";
+import { startUpdateServer } from "../support/update_server.js";
+import { openWindow } from "../support/window.js";
+
+test("the banner offers an update, follows its download and tells when that fails", async (t) => {
+  const server = await startUpdateServer(t);
+  const { manifest, bytes } = server.release("10.0.0", { desktop: randomBytes(100_000) });
+  // The download never finishes: a whole update would replace the programs under test.
+  let download;
+  const sendHalf = (response) => {
+    download = response.writeHead(200, { "content-length": bytes.length });
+    download.write(bytes.subarray(0, Math.ceil(bytes.length / 2)));
+  };
+  server.published = { manifest, bytes: sendHalf };
+
+  const app = await openWindow({ env: server.env });
+  t.after(() => app.close());
+  await app.createVault();
+  await app.click("Settings");
+  await app.click("Check now");
+  await app.waitForText("Tindrell 10.0.0 is available.");
+  await app.click("Update and restart");
+  await app.waitForText("Downloading… 50%");
+
+  download.destroy();
+  await app.waitForText("The update couldn't be installed: ");
+  assert.equal((await app.invoke("state")).locked, false);
+});
