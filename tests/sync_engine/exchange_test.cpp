@@ -1,3 +1,5 @@
+#include "qx-sync/engine/pull.h"
+#include "tests/support/intercepted_store.h"
 #include "tests/sync_engine/account.h"
 
 namespace tindrell::test {
@@ -102,6 +104,24 @@ TEST_F(Exchange, WhatTheUserDoesDuringAPushIsKept) {
     must(laptop.core->save_item({.id = again, .password = SecretText("anew")}));
   }));
   expect_everywhere(again, "anew");
+}
+
+TEST_F(Exchange, ASaveJustBeforeTheEngineWritesARowIsKept) {
+  InterceptedStore store({laptop.core, &laptop.core->store()});
+  const UnlockedView vault = must(laptop.core->unlocked());
+  const SyncContext context{*laptop.client(), store, *vault.keyset, vault.device_id, laptop.clock};
+
+  must(desktop.core->edit_item(id, [](ItemView& view) { view.title = "Post"; }));
+  desktop.sync();
+  store.before_next_transaction = [&] { laptop.set_password(id, "during the pull"); };
+  SyncReport report;
+  must(pull_changes(context, vault.primary(), report));
+  expect_everywhere(id, "during the pull");
+  EXPECT_EQ(laptop.item(id).title, "Post");
+
+  store.before_next_transaction = [&] { laptop.set_password(id, "during the push"); };
+  must(mark_pushed(context, vault.primary(), laptop.row(id)->record));
+  expect_everywhere(id, "during the push");
 }
 
 TEST_F(Exchange, RefusesAnAnswerThatIsNotTheWrite) {
