@@ -30,6 +30,7 @@ async function measure(name, home) {
     HOME: home,
     DISPLAY: display.name,
     XDG_RUNTIME_DIR: home,
+    TINDRELL_TPM: "device:/nonexistent",
     DBUS_SESSION_BUS_ADDRESS: "disabled:",
   };
   const start = performance.now();

@@ -16,8 +16,7 @@ for (const signal of ["SIGTERM", "SIGINT"]) {
     const { env, dataDir, launch } = await bareDesktop(t);
     const program = launch();
 
-    const colors = () =>
-      xTool(env, "import", "-window", "root", "-depth", 8, "-unique-colors", "txt:");
+    const colors = () => xTool(env, "convert", "x:root", "-depth", 8, "-unique-colors", "txt:");
     await eventually("the first screen", async () =>
       (await colors()).includes(PRIMARY_BUTTON_COLOR),
     );

@@ -58,10 +58,10 @@ test("the view", async (t) => {
   });
 
   await t.test("carries a large command and its answer whole", async () => {
-    const notes = "zwölf \u2028 \"'</script>🔑".repeat(10_000);
-    await app.invoke("save_item", { item: { title: "Long", urls: [], notes } });
+    const password = "zwölf \u2028 \"'</script>🔑".repeat(10_000);
+    await app.invoke("save_item", { item: { title: "Long", urls: [], password } });
     const [{ id }] = await app.invoke("list_items");
-    assert.equal((await app.invoke("get_item", { id })).notes, notes);
+    assert.equal((await app.invoke("get_item", { id })).password, password);
   });
 
   await t.test("takes commands only from its own page", async () => {
