@@ -3,6 +3,7 @@
 import assert from "node:assert/strict";
 import { createHmac } from "node:crypto";
 import { test } from "node:test";
+import { SETUP_CODE, startSyncServer } from "../support/sync_server/index.js";
 import { eventually, Key, MASTER_PASSWORD, openWindow } from "../support/window.js";
 
 const PASSWORD = "s3cret <b>&amp; more";
@@ -252,4 +253,28 @@ test("settings reach the vault and outlast a restart", async (t) => {
   await app.restart();
   assert.deepEqual(await look(), { accent: "ocean", theme: "light" });
   assert.equal((await app.invoke("state")).idle_minutes, 30);
+});
+
+test("a local vault is connected to a server from the settings", async (t) => {
+  const server = await startSyncServer();
+  t.after(() => server.close());
+  const app = await openVault(t, [{ title: "Mail" }]);
+  const pillReads = (text) =>
+    app.waitFor((text) => document.querySelector("header .qx-pill").textContent === text, text);
+
+  await pillReads("Not syncing");
+  await app.click("Set up");
+  await app.fill({ "Your Tindrell server": server.url, Email: "maya@example.com" });
+  await app.click("Connect");
+  await app.waitForText("This server has no account yet: enter its setup code");
+
+  await app.fill({ "Invite or setup code": SETUP_CODE });
+  await app.click("Connect");
+  await pillReads("Synced");
+
+  await app.click("Add a device…");
+  await app.waitForText("Expires in");
+  await app.press(Key.Escape);
+  await server.waitForRequest("DELETE /v1/devices/tickets/*");
+  assert.deepEqual(server.violations, []);
 });
