@@ -2,6 +2,7 @@
 
 import { spawn } from "node:child_process";
 import { once } from "node:events";
+import { readFile } from "node:fs/promises";
 import { createServer } from "node:net";
 import { setTimeout as pause } from "node:timers/promises";
 
@@ -24,25 +25,25 @@ export async function eventually(what, probe, patienceMs = PATIENCE_MS) {
   }
 }
 
+function terminate(pid) {
+  try {
+    process.kill(pid, "SIGTERM");
+  } catch {
+    // It has ended already.
+  }
+}
+
 /** Starts a process in a group of its own, so that `stop` also ends whatever it has started. */
 export function startGroup(program, args, options) {
   const child = spawn(program, args, { ...options, detached: true });
   const ended = once(child, "exit");
 
-  function signal(name) {
-    try {
-      return process.kill(-child.pid, name);
-    } catch {
-      return false;
-    }
-  }
-
-  const terminate = () => signal("SIGTERM");
-  process.once("exit", terminate);
+  const terminateGroup = () => terminate(-child.pid);
+  process.once("exit", terminateGroup);
 
   async function stop() {
-    process.off("exit", terminate);
-    terminate();
+    process.off("exit", terminateGroup);
+    terminateGroup();
     await ended;
   }
 
@@ -87,7 +88,16 @@ export async function startSession(binary, env) {
   driver.child.stderr.on("data", (chunk) => (log += chunk));
   // The program inherits the pipe, so it closes only once the program has gone too.
   const gone = once(driver.child.stderr, "close");
-  const stop = () => Promise.all([driver.stop(), gone]);
+
+  // The web view's helper processes are left to end by themselves, as they store data on the way.
+  async function stop() {
+    const { pid } = driver.child;
+    const programs = await readFile(`/proc/${pid}/task/${pid}/children`, "utf8").catch(() => "");
+    for (const program of programs.match(/\d+/g) ?? []) terminate(Number(program));
+    driver.child.kill();
+    await Promise.race([gone, pause(PATIENCE_MS, null, { ref: false })]);
+    await driver.stop();
+  }
 
   try {
     const root = `http://127.0.0.1:${port}`;
