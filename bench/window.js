@@ -12,7 +12,7 @@ const ROUNDS = 7;
 const LIMIT = 1.3;
 const SETTLE_MS = 1500;
 // A run of pixels in the colour of the first screen's button, as the frame buffer stores them.
-const BUTTON = Buffer.from("4f601900".repeat(64), "hex");
+const BUTTON = Buffer.from("4f6019ff".repeat(64), "hex");
 
 /** The proportional set size, in MiB, of a process and its descendants. */
 function memory(pid) {
