@@ -37,6 +37,8 @@ struct Services {
 struct App : Services {
   App(const Services& services, std::filesystem::path folder, std::shared_ptr<Core> core)
       : Services(services), data_dir(std::move(folder)), vault(std::move(core)) {}
+  /// Cuts the requests to the sync server short, so that no task keeps the program from ending.
+  ~App() { vault->stop_requests(); }
 
   /// Notes that the user is there.
   void touch() { last_activity = clock.unix_now(); }

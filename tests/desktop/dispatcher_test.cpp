@@ -1,5 +1,8 @@
 #include "desktop/src/commands/dispatcher.h"
 
+#include <future>
+#include <set>
+
 #include "desktop/src/commands/table.h"
 #include "qx-base/text.h"
 #include "tests/desktop/test_app.h"
@@ -9,6 +12,23 @@ namespace {
 
 using testing::StartsWith;
 using Dispatcher = TestApp;
+
+TEST(CommandTable, HasEachNameOnceAndRunsSlowWorkAsTasks) {
+  std::set<std::string_view> names;
+  std::vector<std::string_view> tasks;
+  for (const desktop::Command& command : desktop::command_table()) {
+    EXPECT_TRUE(names.insert(command.name).second) << command.name;
+    if (command.runs == desktop::Runs::Task) tasks.push_back(command.name);
+  }
+  EXPECT_EQ(names.size(), 53U);
+  EXPECT_THAT(
+      tasks,
+      testing::UnorderedElementsAreArray(split_white_space(
+          "create_local_account unlock hello_unlock set_hello lock check_update install_update "
+          "sync_now join_start join_poll setup_from_file finish_setup create_account "
+          "register_server server_setup_open add_device cancel_add_device approve_join send_join "
+          "list_devices approve_device revoke_device")));
+}
 
 TEST_F(Dispatcher, RefusesByNameAndChangesNothing) {
   const std::string bad_minutes = "invalid argument `minutes` for command `set_idle_minutes`: ";
@@ -32,6 +52,7 @@ TEST_F(Dispatcher, RefusesByNameAndChangesNothing) {
       {"save_item", R"({"item":{"title":"a","urls":[1]}})", bad_item},
       {"set_tags", R"({"id":"a"})", "invalid argument `tags` for command `set_tags`"},
       {"unlock", R"({"masterPassword":"a","secretKey":1})", "invalid argument `secretKey`"},
+      {"setup_from_file", "{}", "Expected the file's bytes."},
       {"lock", "{", "invalid arguments for command `lock`"},
   };
   create_vault();

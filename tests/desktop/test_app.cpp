@@ -1,6 +1,7 @@
 #include "tests/desktop/test_app.h"
 
 #include <cstdlib>
+#include <future>
 
 #include "desktop/src/commands/dispatcher.h"
 #include "desktop/src/startup.h"

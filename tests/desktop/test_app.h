@@ -2,8 +2,6 @@
 
 #include <gmock/gmock.h>
 
-#include <future>
-
 #include "desktop/src/app.h"
 #include "qx-base/json_value.h"
 #include "tests/support/fake_data_protection.h"

@@ -5,12 +5,7 @@
 namespace tindrell::desktop {
 
 Result<void> spawn_sync_loop(App& app) {
-  return app.tasks.spawn("sync", [&app](const std::stop_token& stop) {
-    const std::stop_callback end_requests(stop, [&app] { app.vault->stop_requests(); });
-    sync_loop(*app.sync, stop);
-    // The loop can see the stop, and end, before the callback has had its turn.
-    app.vault->stop_requests();
-  });
+  return app.tasks.spawn("sync", std::bind_front(sync_loop, std::ref(*app.sync)));
 }
 
 SyncStatus sync_status(App& app) {

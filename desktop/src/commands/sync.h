@@ -4,8 +4,7 @@
 
 namespace tindrell::desktop {
 
-/// Starts the background sync. Once the program's tasks are told to stop, no request to the sync
-/// server is waited for.
+/// Starts the background sync.
 Result<void> spawn_sync_loop(App& app);
 
 SyncStatus sync_status(App& app);
