@@ -53,7 +53,9 @@ Key extract(std::initializer_list<ByteView> parts) {
 }
 
 Key derive_secret(const Key& key, std::string_view label, ByteView context) {
-  const auto size_of = [](ByteView bytes) { return big_endian(static_cast<uint8_t>(bytes.size())); };
+  const auto size_of = [](ByteView bytes) {
+    return big_endian(static_cast<uint8_t>(bytes.size()));
+  };
   const Bytes name = concat({bytes_of("OPAQUE-"), bytes_of(label)});
   const Bytes info =
       concat({big_endian<uint16_t>(Key::size()), size_of(name), name, size_of(context), context});

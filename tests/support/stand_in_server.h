@@ -8,8 +8,8 @@
 namespace tindrell::test {
 
 /// The stand-in sync server of sync_server/, running for as long as this lives. When it ends, the
-/// test fails if the server has seen anything that a correct client would not send. Programs that use
-/// it run in the top folder of the project.
+/// test fails if the server has seen anything that a correct client would not send. Programs that
+/// use it run in the top folder of the project.
 class StandInServer {
  public:
   static constexpr std::string_view kSetupCode = "setup-code";

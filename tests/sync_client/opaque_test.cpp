@@ -49,8 +49,9 @@ constexpr std::string_view kKe3 =
     "464113d364365eb7d1a57b629707ca48da18e442";
 
 OpaqueRegistrationState start_registration() {
-  return opaque_registration_start(kPassword, {.blind = *to_fixed<Secret<32>>(hex(kRegistrationBlind)),
-                                               .nonce = *to_fixed<ByteArray<32>>(hex(kEnvelopeNonce))});
+  return opaque_registration_start(kPassword,
+                                   {.blind = *to_fixed<Secret<32>>(hex(kRegistrationBlind)),
+                                    .nonce = *to_fixed<ByteArray<32>>(hex(kEnvelopeNonce))});
 }
 
 OpaqueLoginState start_login() {
@@ -97,8 +98,8 @@ TEST(Opaque, EveryRunIsFresh) {
   const Bytes first = opaque_login_start(kPassword).ke1;
   const Bytes second = opaque_login_start(kPassword).ke1;
   for (const size_t at : {0, 32, 64}) {
-    EXPECT_FALSE(std::ranges::equal(ByteView(first).subspan(at, 32),
-                                    ByteView(second).subspan(at, 32)));
+    EXPECT_FALSE(
+        std::ranges::equal(ByteView(first).subspan(at, 32), ByteView(second).subspan(at, 32)));
   }
 }
 

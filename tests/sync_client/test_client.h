@@ -28,7 +28,10 @@ inline SyncResult<void> register_and_log_in(SyncClient& client) {
   const auto password = random_secret<32>();
   const DeviceEnroll device{client.signer().key_id(), "Bare", Platform::Linux,
                             client.signer().public_key()};
-  const AccountInfo account{Uuid::random(), KdfParams::for_new_account(), Bytes(32), Bytes(32),
+  const AccountInfo account{Uuid::random(),
+                            KdfParams::for_new_account(),
+                            Bytes(32),
+                            Bytes(32),
                             {.n = Bytes(24), .ct = Bytes(48)}};
   TRY(upload_account(client, StandInServer::kSetupCode, account, device, password));
   TRY(password_login(client, device, password, account.account_id));

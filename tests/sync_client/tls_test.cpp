@@ -74,7 +74,8 @@ class Tls : public testing::Test {
 
  private:
   void issue(std::string_view name, std::string_view issuer, std::string_view options) {
-    run(fmt::format("openssl req -x509 -config /dev/null -newkey ec -pkeyopt group:P-256 -noenc "
+    run(
+        fmt::format("openssl req -x509 -config /dev/null -newkey ec -pkeyopt group:P-256 -noenc "
                     "-subj '/CN={0}' -keyout '{0}.key' -out '{0}.pem' {1} {2}",
                     name, options,
                     issuer.empty() ? "" : fmt::format("-CA '{0}.pem' -CAkey '{0}.key'", issuer)));

@@ -40,7 +40,8 @@ CoreResult<void> reset_device_identity(Core& core) {
     return fail(CoreError::internal("the device id did not change on reset"));
   }
   TRY(core.store().meta_delete(kSessionKey));
-  state->device->identity = std::make_shared<DeviceIdentity>(DeviceIdentity{old->signer, *device_id});
+  state->device->identity =
+      std::make_shared<DeviceIdentity>(DeviceIdentity{old->signer, *device_id});
   state->client.reset();
   if (state->session) state->session->opaque_password.reset();
   return {};

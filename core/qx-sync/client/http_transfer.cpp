@@ -57,7 +57,8 @@ void HttpTransfer::set_tls(const Host& host) {
   set(CURLOPT_SSL_SESSIONID_CACHE, 0L);
 
   const curl_ssl_ctx_callback install = [](CURL*, void* context, void* verifier) {
-    const bool ok = static_cast<PinningVerifier*>(verifier)->install(static_cast<SSL_CTX*>(context));
+    const bool ok =
+        static_cast<PinningVerifier*>(verifier)->install(static_cast<SSL_CTX*>(context));
     return ok ? CURLE_OK : CURLE_SSL_CIPHER;
   };
   set(CURLOPT_SSL_CTX_FUNCTION, install);

@@ -24,9 +24,10 @@ struct LoginStartResponse {
   KdfParams kdf;
 
   static constexpr auto json_record() {
-    return json::record(
-        "LoginStartResponse", json::member("login_id", &LoginStartResponse::login_id),
-        json::member("ke2", &LoginStartResponse::ke2), json::member("kdf", &LoginStartResponse::kdf));
+    return json::record("LoginStartResponse",
+                        json::member("login_id", &LoginStartResponse::login_id),
+                        json::member("ke2", &LoginStartResponse::ke2),
+                        json::member("kdf", &LoginStartResponse::kdf));
   }
 };
 
@@ -103,9 +104,9 @@ SyncResult<std::optional<SecretText>> password_login(SyncClient& client, const D
   const Bytes ke3 = TRY(map_error(
       opaque_login_finish(std::move(state), opaque_password, started.ke2), sync_error_from_opaque));
   const LoginFinish finish{started.login_id, ke3, extras.totp, extras.ticket};
-  const auto finished = TRY(map_error(
-      client.call<LoginFinishResponse>(unsigned_post("/v1/auth/login/finish", finish)),
-      refused_proof));
+  const auto finished = TRY(
+      map_error(client.call<LoginFinishResponse>(unsigned_post("/v1/auth/login/finish", finish)),
+                refused_proof));
 
   if (finished.status == LoginStatus::PendingApproval) return std::nullopt;
   if (!finished.session) {

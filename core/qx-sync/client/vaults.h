@@ -55,8 +55,7 @@ struct ItemWrite {
   bool deleted = false;
 
   static constexpr auto json_record() {
-    return json::record("ItemWrite",
-                        json::member("wrapped_item_key", &ItemWrite::wrapped_item_key),
+    return json::record("ItemWrite", json::member("wrapped_item_key", &ItemWrite::wrapped_item_key),
                         json::member("payload", &ItemWrite::payload));
   }
 };
