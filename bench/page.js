@@ -69,7 +69,7 @@ const device = await startDevice(null);
 let app;
 try {
   await fillVault(device);
-  app = await openWindow({ home: device.home });
+  app = await openWindow(null, { home: device.home });
   const { list, keystroke } = await measure(app);
   const slowest = keystroke.sort((a, b) => a - b)[Math.floor(keystroke.length * 0.95)];
   report("page: 10,000 items listed after unlock", median(list), LIST_BUDGET_MS, 1);

@@ -4,8 +4,10 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as pause } from "node:timers/promises";
+import { startDisplay } from "../tests/support/display.js";
+import { eventually } from "../tests/support/eventually.js";
 import { programPath } from "../tests/support/headless.js";
-import { eventually, startDisplay, startGroup } from "../tests/support/webdriver.js";
+import { startGroup } from "../tests/support/processes.js";
 import { median, report } from "./support/report.js";
 
 const ROUNDS = 7;

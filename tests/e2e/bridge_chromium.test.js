@@ -13,7 +13,8 @@ import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { WORD_TABLE } from "../support/browser.js";
-import { eventually, programPath, startDevice } from "../support/headless.js";
+import { eventually } from "../support/eventually.js";
+import { programPath, startDevice } from "../support/headless.js";
 
 const SIGN_IN_PAGE = `<!doctype html><form method="post" action="/session">
   <input name="username"><input name="password" type="password"></form>`;
@@ -28,11 +29,11 @@ async function startSite(t) {
   });
   await once(server.listen(0, "127.0.0.1"), "listening");
   t.after(() => server.close());
-  const posted = (path) =>
-    eventually(() => {
-      assert.equal(posts.get("/failure"), undefined);
-      return posts.get(path);
-    }, `Chromium to post to ${path}`);
+  async function posted(path) {
+    await eventually(`Chromium to post to ${path}`, () => posts.has(path) || posts.has("/failure"));
+    assert.equal(posts.get("/failure"), undefined);
+    return posts.get(path);
+  }
   return { site: `http://127.0.0.1:${server.address().port}`, posted };
 }
 

@@ -6,15 +6,15 @@ import { join } from "node:path";
 import { test } from "node:test";
 
 import { CALLER, startBrowser } from "../support/browser.js";
+import { PASSWORD } from "../support/headless.js";
 import { RelyingParty } from "../support/relying_party.js";
-import { MASTER_PASSWORD, openWindow } from "../support/window.js";
+import { openWindow } from "../support/window.js";
 
 const origin = "https://shop.test";
 const PASSWORD_FIELD = "Confirm with your master password";
 
 test("the browser's prompts", async (t) => {
-  const app = await openWindow();
-  t.after(() => app.close());
+  const app = await openWindow(t);
   await app.createVault();
   const browser = startBrowser(t, app);
   const folder = process.env.TINDRELL_SCREENSHOTS;
@@ -70,7 +70,7 @@ test("the browser's prompts", async (t) => {
       await confirm("Save passkey", "not the password");
       await app.waitForText("Wrong master password.");
       await screenshot("passkey-create");
-      await confirm("Save passkey", MASTER_PASSWORD);
+      await confirm("Save passkey", PASSWORD);
       ids[name] = await verify(await result(prompted));
     }
 
@@ -79,7 +79,7 @@ test("the browser's prompts", async (t) => {
     await app.waitForText("Sign in with a passkey?");
     await app.click("bob");
     await screenshot("passkey-get");
-    await confirm("Sign in", MASTER_PASSWORD);
+    await confirm("Sign in", PASSWORD);
     assert.equal(await verify(await result(prompted)), ids.bob);
 
     const { requestId } = await browser.request(site.signIn().request);

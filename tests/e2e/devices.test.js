@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import { test } from "node:test";
-import { eventually } from "../support/headless.js";
+import { eventually } from "../support/eventually.js";
 import {
   codeIn,
   finishSetup,
@@ -149,7 +149,7 @@ test("the ticket is withdrawn when it is replaced, on cancel, on lock and on qui
     await first.event("locked");
     await held.reached;
     held.release();
-    await eventually(() => ticketsOn(server).length === 0);
+    await eventually("the withdrawal", () => ticketsOn(server).length === 0);
   }
 
   await first.unlock();

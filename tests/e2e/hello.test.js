@@ -4,7 +4,8 @@ import assert from "node:assert/strict";
 import { cpSync, existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
-import { Device, eventually, startDevice } from "../support/headless.js";
+import { eventually } from "../support/eventually.js";
+import { Device, startDevice } from "../support/headless.js";
 import { startTpm } from "../support/key_services.js";
 
 const PIN = "2718";
@@ -64,7 +65,7 @@ describe("Hello", { concurrency: 3 }, () => {
     await tpm.stop();
     await tpm.start();
     await device.start();
-    await eventually(async () => (await hello(device)).available);
+    await eventually("the TPM", async () => (await hello(device)).available);
     assert.deepEqual(await hello(device), { available: true, enabled: true, offered: true });
     assert.equal(await unlockWith(device, longPin), true);
 

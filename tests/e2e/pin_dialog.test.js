@@ -2,9 +2,10 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { xTool } from "../support/desktop.js";
+import { xTool } from "../support/display.js";
+import { eventually } from "../support/eventually.js";
 import { startTpm } from "../support/key_services.js";
-import { eventually, openWindow } from "../support/window.js";
+import { openWindow } from "../support/window.js";
 
 const SETTING = "Unlock with Windows Hello";
 
@@ -19,8 +20,7 @@ async function press(app, title, ...keys) {
 }
 
 test("a PIN is chosen in the dialog and unlocks the vault", async (t) => {
-  const app = await openWindow({ env: (await startTpm(t)).env });
-  t.after(() => app.close());
+  const app = await openWindow(t, { env: (await startTpm(t)).env });
   const hello = async () => (await app.invoke("state")).hello;
   await app.createVault();
   await eventually("the TPM", async () => (await hello()).available);

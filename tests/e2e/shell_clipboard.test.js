@@ -2,8 +2,10 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { openVaultWindow, xTool } from "../support/desktop.js";
-import { eventually, startGroup } from "../support/webdriver.js";
+import { openVaultWindow } from "../support/desktop.js";
+import { xTool } from "../support/display.js";
+import { eventually } from "../support/eventually.js";
+import { startGroup } from "../support/processes.js";
 
 const PASSWORD = "pässwörd 🔑 with\ttab";
 const CLEAR_AFTER_MS = 90_000;
@@ -21,15 +23,13 @@ test("the clipboard", async (t) => {
   /** Another program takes the clipboard. Returns how often it has been asked for the text. */
   async function copyElsewhere(t, text) {
     const args = ["-selection", "clipboard", "-verbose"];
-    const { child, stop } = startGroup("xclip", args, { env: app.env });
+    const { child, log, stop } = startGroup("xclip", args, { env: app.env });
     t.after(stop);
-    let log = "";
-    child.stderr.on("data", (chunk) => (log += chunk));
     child.stdin.end(text);
     await eventually("the other program's copy", async () => {
       return !(await paste("TARGETS")).includes("passwordManagerHint");
     });
-    return () => Number([...log.matchAll(/request number (\d+)/g)].at(-1)?.[1] ?? 1) - 1;
+    return () => Number([...log().matchAll(/request number (\d+)/g)].at(-1)?.[1] ?? 1) - 1;
   }
 
   await t.test("offers a password with the hint, and not for keeping", async () => {

@@ -5,9 +5,10 @@ import { existsSync } from "node:fs";
 import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
-import { bareDesktop, mainWindow, xTool } from "../support/desktop.js";
+import { bareDesktop } from "../support/desktop.js";
+import { mainWindow, xTool } from "../support/display.js";
+import { eventually } from "../support/eventually.js";
 import { programPath } from "../support/headless.js";
-import { eventually } from "../support/webdriver.js";
 
 const PRIMARY_BUTTON_COLOR = "#19604F";
 

@@ -3,8 +3,10 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { startBus } from "../support/bus.js";
-import { bareDesktop, mainWindow, openVaultWindow, xTool } from "../support/desktop.js";
-import { eventually, startGroup } from "../support/webdriver.js";
+import { bareDesktop, openVaultWindow } from "../support/desktop.js";
+import { mainWindow, xTool } from "../support/display.js";
+import { eventually } from "../support/eventually.js";
+import { startGroup } from "../support/processes.js";
 
 const MENU = "/org/ayatana/NotificationItem/main/Menu";
 

@@ -15,8 +15,7 @@ test("the banner offers an update, follows its download and tells when that fail
   };
   server.published = { manifest, bytes: sendHalf };
 
-  const app = await openWindow({ env: server.env });
-  t.after(() => app.close());
+  const app = await openWindow(t, { env: server.env });
   await app.createVault();
   await app.click("Settings");
   await app.click("Check now");

@@ -5,7 +5,8 @@ import { readlinkSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
-import { eventually, programPath, startDevice } from "../support/headless.js";
+import { eventually } from "../support/eventually.js";
+import { programPath, startDevice } from "../support/headless.js";
 import { startUpdateServer } from "../support/update_server.js";
 
 const CHECK_FAILED = "Couldn't check for updates: ";
@@ -210,7 +211,7 @@ test("a server that is untrusted or gone is reported, and a stalled one is left"
   const device = await startDevice(t, { env: server.env });
   server.published = { manifest: () => {} };
   const stalled = device.call("check_update");
-  await eventually(() => server.requests.length);
+  await eventually("the first check", () => server.requests.length);
   assert.equal(await device.quit(), 0);
   assert.doesNotMatch((await stalled).last_error, /timed out/i);
 

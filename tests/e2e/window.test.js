@@ -3,10 +3,13 @@
 import assert from "node:assert/strict";
 import { createHmac } from "node:crypto";
 import { test } from "node:test";
-import { SETUP_CODE, startSyncServer } from "../support/sync_server/index.js";
-import { eventually, Key, MASTER_PASSWORD, openWindow } from "../support/window.js";
+import { eventually } from "../support/eventually.js";
+import { PASSWORD } from "../support/headless.js";
+import { startServer } from "../support/onboarding.js";
+import { SETUP_CODE } from "../support/sync_server/index.js";
+import { Key, openVault, openWindow } from "../support/window.js";
 
-const PASSWORD = "s3cret <b>&amp; more";
+const SECRET = "s3cret <b>&amp; more";
 const HTML_TITLE = `<img src=x onerror="document.title='broken'"><b>Bank</b>`;
 
 // The same secret, as bytes and as base32.
@@ -18,21 +21,6 @@ function currentCode() {
   counter.writeBigUInt64BE(BigInt(Math.floor(Date.now() / 30_000)));
   const mac = createHmac("sha1", TOTP_KEY).update(counter).digest();
   return String((mac.readUInt32BE(mac[19] & 15) & 0x7fffffff) % 1e6).padStart(6, "0");
-}
-
-async function open(t) {
-  const app = await openWindow();
-  t.after(() => app.close());
-  return app;
-}
-
-/** A window on an open vault that holds these logins. */
-async function openVault(t, items = []) {
-  const app = await open(t);
-  await app.invoke("create_local_account", { masterPassword: MASTER_PASSWORD });
-  for (const item of items) await app.invoke("save_item", { item: { urls: [], ...item } });
-  await app.reload();
-  return app;
 }
 
 async function addLogin(app, fields) {
@@ -62,11 +50,11 @@ const focused = (app) =>
   );
 
 test("a vault from its first day", async (t) => {
-  const app = await open(t);
+  const app = await openWindow(t);
 
   await t.test("is created only with matching passwords", async () => {
     await app.click("New vault");
-    await app.fill({ "Master password": MASTER_PASSWORD, "Repeat master password": "other" });
+    await app.fill({ "Master password": PASSWORD, "Repeat master password": "other" });
     await app.press(Key.Enter);
     await app.waitForText("The passwords don't match.");
     assert.equal((await app.invoke("state")).has_account, false);
@@ -80,7 +68,7 @@ test("a vault from its first day", async (t) => {
     await addLogin(app, {
       Title: "Mail",
       Username: "maya",
-      Password: PASSWORD,
+      Password: SECRET,
       "One-time code": TOTP_SECRET,
     });
     await addLogin(app, { Title: HTML_TITLE });
@@ -123,10 +111,10 @@ test("a vault from its first day", async (t) => {
 
     assert.equal(await app.text(".qx-password"), "••••••••••");
     await app.click("Reveal password");
-    assert.equal(await app.text(".qx-secret"), PASSWORD);
+    assert.equal(await app.text(".qx-secret"), SECRET);
 
     await app.click("Copy password");
-    await eventually("the password", async () => (await app.clipboard()) === PASSWORD);
+    await eventually("the password", async () => (await app.clipboard()) === SECRET);
   });
 
   await t.test("keeps nothing in the page once locked", async () => {
@@ -164,10 +152,7 @@ test("a vault from its first day", async (t) => {
 
 test("a long list and its dialogs are worked from the keyboard", async (t) => {
   const titles = Array.from({ length: 60 }, (_, n) => `Site ${100 + n}`);
-  const app = await openVault(
-    t,
-    titles.map((title) => ({ title })),
-  );
+  const app = await openVault(t, { items: titles.map((title) => ({ title })) });
   const shows = (title) =>
     app.waitFor((title) => document.querySelector(".qx-detail h1")?.textContent === title, title);
 
@@ -194,7 +179,7 @@ test("a long list and its dialogs are worked from the keyboard", async (t) => {
 });
 
 test("the page follows the program's events", async (t) => {
-  const app = await openVault(t, [{ title: "Mail" }]);
+  const app = await openVault(t, { items: [{ title: "Mail" }] });
   const status = await app.invoke("sync_status");
 
   await t.test("new items and a browser's request leave a half-typed login alone", async () => {
@@ -256,9 +241,8 @@ test("settings reach the vault and outlast a restart", async (t) => {
 });
 
 test("a local vault is connected to a server from the settings", async (t) => {
-  const server = await startSyncServer();
-  t.after(() => server.close());
-  const app = await openVault(t, [{ title: "Mail" }]);
+  const server = await startServer(t);
+  const app = await openVault(t, { items: [{ title: "Mail" }] });
   const pillReads = (text) =>
     app.waitFor((text) => document.querySelector("header .qx-pill").textContent === text, text);
 
@@ -276,5 +260,4 @@ test("a local vault is connected to a server from the settings", async (t) => {
   await app.waitForText("Expires in");
   await app.press(Key.Escape);
   await server.waitForRequest("DELETE /v1/devices/tickets/*");
-  assert.deepEqual(server.violations, []);
 });

@@ -4,17 +4,18 @@ import assert from "node:assert/strict";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
+import { eventually } from "../support/eventually.js";
+import { PASSWORD } from "../support/headless.js";
 import { finishSetup, startAccount, startComputer } from "../support/onboarding.js";
 import { drawnPage, pdfOf, scan } from "../support/pictures.js";
-import { MASTER_PASSWORD, eventually, openWindow } from "../support/window.js";
+import { openWindow } from "../support/window.js";
 
 /** An account with two items, and a window on a computer that is not in it yet. */
 async function openSecond(t) {
   const account = await startAccount(t);
   for (const title of ["Bank", "Mail"]) await account.first.saveLogin({ title });
   await account.first.call("sync_now");
-  const app = await openWindow({ env: { TINDRELL_DEVICE_NAME: "Laptop" } });
-  t.after(() => app.close());
+  const app = await openWindow(t, { env: { TINDRELL_DEVICE_NAME: "Laptop" } });
   return { ...account, app };
 }
 
@@ -26,7 +27,7 @@ async function photograph(app, name) {
 }
 
 async function signIn(app) {
-  await app.fill({ "Master password": MASTER_PASSWORD });
+  await app.fill({ "Master password": PASSWORD });
   await app.click("Sign in");
 }
 

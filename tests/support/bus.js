@@ -1,10 +1,9 @@
 // A message bus of the test's own, which starts no service by itself, and stand-ins to put on it.
 
-import { execFile } from "node:child_process";
 import { once } from "node:events";
 import { fileURLToPath } from "node:url";
-import { promisify } from "node:util";
-import { eventually, startGroup } from "./webdriver.js";
+import { eventually } from "./eventually.js";
+import { runTool, startGroup } from "./processes.js";
 
 const CONFIG = fileURLToPath(new URL("bus.conf", import.meta.url));
 const MOCK = "org.freedesktop.DBus.Mock";
@@ -20,7 +19,7 @@ export async function startBus(t) {
   async function call(service, path, method, ...values) {
     const target = ["--address", address, "--dest", service, "--object-path", path];
     const command = ["call", ...target, "--method", method, "--", ...values];
-    return (await promisify(execFile)("gdbus", command)).stdout.trim();
+    return (await runTool("gdbus", command)).trim();
   }
 
   async function startMock(service, path, args) {

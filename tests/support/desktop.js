@@ -1,36 +1,18 @@
 // The program among real desktop services: the one that ships, seen from outside, and the
 // automated one with a clock that the test moves.
 
-import { execFile } from "node:child_process";
 import { appendFile, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { promisify } from "node:util";
+import { startDisplay } from "./display.js";
+import { eventually } from "./eventually.js";
 import { NO_TPM, programPath } from "./headless.js";
-import { eventually, startDisplay, startGroup } from "./webdriver.js";
-import { MASTER_PASSWORD, openWindow } from "./window.js";
-
-const run = promisify(execFile);
-
-/** What an X tool prints. */
-export async function xTool(env, tool, ...args) {
-  return (await run(tool, args.map(String), { env })).stdout;
-}
-
-/** The id, position and size of the main window; null while it is not on the screen. */
-export async function mainWindow(env) {
-  const search = ["search", "--onlyvisible", "--classname", "^app.tindrell.desktop$"];
-  const facts = await xTool(env, "xdotool", ...search, "getwindowgeometry", "--shell").catch(
-    () => "",
-  );
-  if (!facts) return null;
-  const pairs = [...facts.matchAll(/(\w+)=(-?\d+)/g)];
-  return Object.fromEntries(pairs.map(([, name, value]) => [name.toLowerCase(), Number(value)]));
-}
+import { runTool, startGroup } from "./processes.js";
+import { openVault } from "./window.js";
 
 /**
  * A bare display and an empty home folder, both gone after the test. `launch` starts the program
- * that ships there, and returns its `pid`, `ended` (a promise of status and signal) and `log`.
+ * that ships there, and returns what `startGroup` does.
  */
 export async function bareDesktop(t) {
   const home = await mkdtemp(join(tmpdir(), "tindrell-"));
@@ -52,9 +34,7 @@ export async function bareDesktop(t) {
     };
     const program = startGroup(programPath("tindrell_desktop"), [], options);
     programs.push(program);
-    let log = "";
-    program.child.stderr.on("data", (chunk) => (log += chunk));
-    return { pid: program.child.pid, ended: program.ended, log: () => log };
+    return program;
   }
 
   return { env, dataDir, launch };
@@ -67,13 +47,10 @@ export async function bareDesktop(t) {
 export async function openVaultWindow(t, env = {}) {
   const folder = await mkdtemp(join(tmpdir(), "tindrell-"));
   const fifo = join(folder, "clock");
-  await run("mkfifo", [fifo]);
-  const app = await openWindow({ env: { TINDRELL_TEST_CLOCK: fifo, ...env } });
-  t.after(() => app.close().then(() => rm(folder, { recursive: true })));
+  await runTool("mkfifo", [fifo]);
+  const app = await openVault(t, { env: { TINDRELL_TEST_CLOCK: fifo, ...env } });
+  t.after(() => rm(folder, { recursive: true }));
 
-  await app.invoke("create_local_account", { masterPassword: MASTER_PASSWORD });
-  await app.reload();
-  await app.waitForText("All items");
   await app.run(() => {
     window.lockReasons = [];
     addEventListener("tindrell:locked", (event) => window.lockReasons.push(event.detail));

@@ -17,13 +17,12 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
-import { setTimeout as sleep } from "node:timers/promises";
+import { eventually, PATIENCE_MS } from "./eventually.js";
 
 export const PASSWORD = "correct horse battery staple";
 /** Keeps a test away from the TPM of the computer that it runs on. */
 export const NO_TPM = "device:/nonexistent";
 
-const PATIENCE_MS = 120_000;
 const INHERITED = /^(PATH|TMPDIR|[AT]SAN_OPTIONS|[UL]B?SAN_OPTIONS)$/;
 
 /** The path of one of the project's programs. */
@@ -31,15 +30,16 @@ export function programPath(name) {
   return resolve(process.env.TINDRELL_BIN ?? "build/bin", name);
 }
 
-/** Asks `probe` until it gives something truthy, and resolves to that. */
-export async function eventually(probe, what = String(probe)) {
-  const deadline = Date.now() + PATIENCE_MS;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
-    await sleep(10);
-  }
+/** The environment that keeps a program to the folder `home`. Its vault is in "data" there. */
+export function homeEnvironment(home) {
+  mkdirSync(join(home, "run"), { recursive: true, mode: 0o700 });
+  return {
+    ...Object.fromEntries(Object.entries(process.env).filter(([name]) => INHERITED.test(name))),
+    HOME: home,
+    XDG_RUNTIME_DIR: join(home, "run"),
+    TINDRELL_DATA_DIR: join(home, "data"),
+    TINDRELL_TPM: NO_TPM,
+  };
 }
 
 /** One computer: a home folder, and the program running in it. */
@@ -61,15 +61,7 @@ export class Device {
   constructor(t, options = {}) {
     this.#options = options;
     this.home = options.home ?? mkdtempSync(join(tmpdir(), "tindrell-"));
-    this.env = {
-      ...Object.fromEntries(Object.entries(process.env).filter(([name]) => INHERITED.test(name))),
-      HOME: this.home,
-      XDG_RUNTIME_DIR: join(this.home, "run"),
-      TINDRELL_DATA_DIR: join(this.home, "data"),
-      TINDRELL_TPM: NO_TPM,
-      ...options.env,
-    };
-    mkdirSync(join(this.home, "run"), { recursive: true, mode: 0o700 });
+    this.env = { ...homeEnvironment(this.home), ...options.env };
     t?.after(() => this.dispose());
   }
 
@@ -143,12 +135,12 @@ export class Device {
   /** The payload of the oldest such event, past or to come, that no earlier call has taken. */
   async event(name, accept = () => true) {
     const fits = (each) => each.event === name && !this.#taken.has(each) && accept(each.payload);
-    const found = await eventually(() => {
-      const match = this.events.find(fits);
-      if (match) this.#taken.add(match);
-      else if (!this.#child) throw new Error(`the program ended before "${name}": ${this.stderr}`);
-      return match;
-    }, `the event "${name}"`);
+    const { found } = await eventually(`the event "${name}"`, () => {
+      const found = this.events.find(fits);
+      if (found) this.#taken.add(found);
+      return (found || !this.#child) && { found };
+    });
+    if (!found) throw new Error(`the program ended before "${name}": ${this.stderr}`);
     return found.payload;
   }
 

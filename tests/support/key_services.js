@@ -1,18 +1,17 @@
 // Real key services for one test: a software TPM, and a session bus with gnome-keyring on it.
 // Each has an `env` to give to the program, and ends with the test.
 
-import { execFile, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { once } from "node:events";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { promisify } from "node:util";
-import { eventually } from "./headless.js";
+import { eventually } from "./eventually.js";
+import { runTool } from "./processes.js";
 
 const BUS_CONFIG = fileURLToPath(new URL("bus.conf", import.meta.url));
-const run = promisify(execFile);
 
 /** Child processes that share a temporary folder. */
 class Service {
@@ -48,7 +47,7 @@ function accepting(path) {
       const socket = connect(path, () => socket.end());
       socket.on("error", () => {}).on("close", (failed) => done(!failed));
     });
-  return eventually(probe, `the socket ${path}`);
+  return eventually(`the socket ${path}`, probe);
 }
 
 /** Locks out after three wrong PINs. Nothing frees its slots when a program forgets to. */
@@ -118,8 +117,8 @@ class Keyring extends Service {
     const args = ["--foreground", "--unlock", "--components=secrets"];
     this.daemon = this.spawn("gnome-keyring-daemon", args, this.env);
     this.daemon.stdin.end("login password");
-    const ready = () => this.#call("ReadAlias", "default").catch(() => "");
-    await eventually(async () => (await ready()).includes("login"), "the keyring");
+    const ready = async () => (await this.#call("ReadAlias", "default")).includes("login");
+    await eventually("the keyring", ready);
     return this;
   }
 
@@ -131,13 +130,12 @@ class Keyring extends Service {
     return found.split("/collection/").length - 1;
   }
 
-  async #call(method, argument) {
-    const { stdout } = await run("gdbus", [
+  #call(method, argument) {
+    return runTool("gdbus", [
       ...["call", "--address", this.env.DBUS_SESSION_BUS_ADDRESS],
       ...["--dest", "org.freedesktop.secrets", "--object-path", "/org/freedesktop/secrets"],
       ...["--method", `org.freedesktop.Secret.Service.${method}`, argument],
     ]);
-    return stdout;
   }
 }
 

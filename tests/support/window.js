@@ -1,7 +1,6 @@
 // Drives the real window as a user would, on a display and in a home folder of its own.
 //
-//   const app = await openWindow();
-//   t.after(() => app.close());
+//   const app = await openWindow(t);
 //   await app.createVault();
 //   await app.click("New item");
 //   await app.fill({ Title: "Mail", Password: "hunter2" });
@@ -10,17 +9,13 @@
 //
 // Controls are named as they are on screen. Every step waits until its control can be used.
 
-import { execFile } from "node:child_process";
-import { mkdir, mkdtemp, rm } from "node:fs/promises";
+import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { promisify } from "node:util";
-import { NO_TPM, PASSWORD, programPath } from "./headless.js";
-import { eventually, startDisplay, startSession } from "./webdriver.js";
-
-export { eventually };
-
-export const MASTER_PASSWORD = PASSWORD;
+import { mainWindow, startDisplay, xTool } from "./display.js";
+import { eventually } from "./eventually.js";
+import { homeEnvironment, PASSWORD, programPath } from "./headless.js";
+import { startSession } from "./webdriver.js";
 
 export const Key = {
   Backspace: "\uE003",
@@ -39,9 +34,9 @@ const PROGRAM = programPath("tindrell_desktop_automated");
 
 /**
  * Starts the program and waits for its first screen. `env` adds to its environment. With `home`,
- * it uses that folder and leaves it in place; the vault is in its "data" folder.
+ * it uses that folder and leaves it in place. `t` may be null: then call `close`.
  */
-export async function openWindow({ env = {}, home, program = PROGRAM } = {}) {
+export async function openWindow(t, { env = {}, home, program = PROGRAM } = {}) {
   const app = new AppWindow();
   try {
     await app.start({ env, home, program });
@@ -49,6 +44,16 @@ export async function openWindow({ env = {}, home, program = PROGRAM } = {}) {
     await app.close();
     throw error;
   }
+  t?.after(() => app.close());
+  return app;
+}
+
+/** A window on a new, open vault that holds the logins `items`. */
+export async function openVault(t, { items = [], ...options } = {}) {
+  const app = await openWindow(t, options);
+  await app.invoke("create_local_account", { masterPassword: PASSWORD });
+  for (const item of items) await app.invoke("save_item", { item: { urls: [], ...item } });
+  await app.reload();
   return app;
 }
 
@@ -80,17 +85,12 @@ class AppWindow {
 
   async start({ env, home, program }) {
     home ??= this.#ownHome = await mkdtemp(join(tmpdir(), "tindrell-"));
-    await mkdir(join(home, "run"), { recursive: true, mode: 0o700 });
     this.#program = program;
     this.#display = await startDisplay();
     this.env = {
-      PATH: process.env.PATH,
+      ...homeEnvironment(home),
       LANG: "C.UTF-8",
-      HOME: home,
       DISPLAY: this.#display.name,
-      XDG_RUNTIME_DIR: join(home, "run"),
-      TINDRELL_DATA_DIR: join(home, "data"),
-      TINDRELL_TPM: NO_TPM,
       // Keeps GTK from launching a session bus that would outlive the test.
       DBUS_SESSION_BUS_ADDRESS: "disabled:",
       NO_AT_BRIDGE: "1",
@@ -167,7 +167,7 @@ class AppWindow {
   }
 
   /** Goes from the first screen to an empty local vault. Returns the Secret Key. */
-  async createVault(password = MASTER_PASSWORD) {
+  async createVault(password = PASSWORD) {
     await this.click("New vault");
     await this.click("Sync with a server");
     await this.fill({ "Master password": password, "Repeat master password": password });
@@ -178,7 +178,7 @@ class AppWindow {
     return secretKey;
   }
 
-  async unlock(password = MASTER_PASSWORD) {
+  async unlock(password = PASSWORD) {
     await this.fill({ "Master password": password });
     await this.click("Unlock");
     await this.waitForText("All items");
@@ -219,7 +219,7 @@ class AppWindow {
 
   /** What another program would paste. */
   clipboard() {
-    return this.#onDisplay("xclip", "-o", "-selection", "clipboard").catch(() => "");
+    return xTool(this.env, "xclip", "-o", "-selection", "clipboard").catch(() => "");
   }
 
   /** Taken from the display: the driver's own screenshots sometimes never arrive. */
@@ -229,9 +229,8 @@ class AppWindow {
       await Promise.allSettled(document.getAnimations().map((each) => each.finished));
       await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));
     });
-    const search = ["search", "--onlyvisible", "--classname", "^app.tindrell.desktop$"];
-    const [id] = (await this.#onDisplay("xdotool", ...search)).split("\n");
-    await this.#onDisplay("import", "-silent", "-screen", "-window", id, "+repage", file);
+    const { window } = await mainWindow(this.env);
+    await xTool(this.env, "import", "-silent", "-screen", "-window", window, "+repage", file);
   }
 
   // Going around the screens
@@ -251,10 +250,6 @@ class AppWindow {
   async reload() {
     await this.#post("/refresh");
     await this.waitFor(() => document.querySelector("#app > *") !== null);
-  }
-
-  async #onDisplay(tool, ...args) {
-    return (await promisify(execFile)(tool, args, { env: this.env })).stdout;
   }
 
   /** Any call of the WebDriver protocol; `path` is within the session. */

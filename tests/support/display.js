@@ -1,0 +1,28 @@
+// A virtual display, and the program's window on it.
+
+import { once } from "node:events";
+import { runTool, startGroup } from "./processes.js";
+
+/** Starts an X server on a free display number. Returns its `name`, for DISPLAY, and `stop`. */
+export async function startDisplay(moreArgs = []) {
+  const args = ["-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp", "-noreset"];
+  const stdio = ["ignore", "pipe", "ignore"];
+  const { child, ended, stop } = startGroup("Xvfb", [...args, ...moreArgs], { stdio });
+  const failed = ended.then(() => Promise.reject(new Error("Xvfb did not start")));
+  const [number] = await Promise.race([once(child.stdout, "data"), failed]);
+  return { name: `:${parseInt(number)}`, stop };
+}
+
+/** What an X tool prints. */
+export const xTool = (env, tool, ...args) => runTool(tool, args, env);
+
+/** The main window's id (`window`), position and size; null while it is not on the screen. */
+export async function mainWindow(env) {
+  const search = ["search", "--onlyvisible", "--classname", "^app.tindrell.desktop$"];
+  const facts = await xTool(env, "xdotool", ...search, "getwindowgeometry", "--shell").catch(
+    () => "",
+  );
+  if (!facts) return null;
+  const pairs = [...facts.matchAll(/(\w+)=(-?\d+)/g)];
+  return Object.fromEntries(pairs.map(([, name, value]) => [name.toLowerCase(), Number(value)]));
+}

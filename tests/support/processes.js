@@ -1,0 +1,40 @@
+// Other programs that a test runs.
+
+import { execFile, spawn } from "node:child_process";
+import { once } from "node:events";
+import { promisify } from "node:util";
+
+/** Runs a tool to its end and resolves to what it printed. Rejects when it fails. */
+export async function runTool(tool, args, env) {
+  return (await promisify(execFile)(tool, args.map(String), { env })).stdout;
+}
+
+export function terminate(pid) {
+  try {
+    process.kill(pid, "SIGTERM");
+  } catch {
+    // It has ended already.
+  }
+}
+
+/**
+ * Starts a process in a group of its own, so that `stop` also ends whatever it has started.
+ * `ended` is a promise of its status and signal, and `log` gives its standard error so far.
+ */
+export function startGroup(program, args, options) {
+  const child = spawn(program, args, { ...options, detached: true });
+  const ended = once(child, "exit");
+  let log = "";
+  child.stderr?.on("data", (chunk) => (log += chunk));
+
+  const terminateGroup = () => terminate(-child.pid);
+  process.once("exit", terminateGroup);
+
+  async function stop() {
+    process.off("exit", terminateGroup);
+    terminateGroup();
+    await ended;
+  }
+
+  return { child, pid: child.pid, ended, log: () => log, stop };
+}
