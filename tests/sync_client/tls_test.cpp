@@ -125,8 +125,14 @@ TEST_F(Tls, ABadCertificateIsRefusedBeforeItsPinIsLookedAt) {
   issue_server("mail", "root",
                "-addext subjectAltName=IP:127.0.0.1 -addext extendedKeyUsage=emailProtection");
   issue_server("forged", "server");
-  run("openssl x509 -in server.pem -CA root.pem -CAkey root.key -days -1 -out expired.pem && "
-      "cp server.key expired.key");
+  run("touch index && cp server.key expired.key && "
+      "printf '[x]\\ndatabase=index\\nserial=serial\\npolicy=p\\ncopy_extensions=copy\\n"
+      "[p]\\ncommonName=supplied' >ca.cnf && "
+      "openssl req -new -key expired.key -subj /CN=expired -addext subjectAltName=IP:127.0.0.1 "
+      "-out request && "
+      "openssl ca -batch -config ca.cnf -name x -rand_serial -md sha256 -outdir . -cert root.pem "
+      "-keyfile root.key -startdate 200101000000Z -enddate 200201000000Z -in request -notext "
+      "-out expired.pem");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"elsewhere"}, "mismatch"},
       {{"mail"}, "purpose"},

@@ -17,7 +17,7 @@
 //   reached  {id}  waits until it holds one     advance-clock    {seconds}
 //   release  {id}                               requests         {match}
 //   clear          removes all faults           wait             {match, from, answered}
-//                                               violations
+//   disconnect {match}  closes without a byte   violations
 
 import { readFileSync } from "node:fs";
 import { startSyncServer } from "./index.js";
