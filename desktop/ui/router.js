@@ -5,11 +5,18 @@ import { errorLine } from "./lib/controls.js";
 import { closeDialog } from "./lib/dialog.js";
 import { clearScreen, nextGeneration, page, showCard, watchGeneration } from "./page.js";
 import { clearPrompts, drawPrompts } from "./prompts/overlay.js";
+import { showSecretKey, unreadSecretKey } from "./setup/secret_key.js";
 import { showSetup } from "./setup/setup.js";
 import { showUnlock } from "./unlock.js";
 import { showVault } from "./vault/vault.js";
 
-const SCREENS = { new: () => showSetup(), locked: showUnlock, open: showVault };
+const SCREENS = { new: () => showSetup(), locked: showUnlock, open: showOpenVault };
+
+async function showOpenVault(state) {
+  const isCurrent = watchGeneration();
+  const unread = await unreadSecretKey();
+  if (isCurrent()) await (unread ? showSecretKey(unread) : showVault(state));
+}
 
 function stageOf(state) {
   if (!state.has_account) return "new";

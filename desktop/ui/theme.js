@@ -1,6 +1,7 @@
 // Light or dark and the accent colour: kept in local storage, and shared through the vault on request.
 
 import { tryInvoke } from "./ipc.js";
+import { load, store } from "./lib/storage.js";
 
 export const THEMES = { system: "System", light: "Light", dark: "Dark" };
 
@@ -16,24 +17,6 @@ export const ACCENTS = {
 
 const root = document.documentElement;
 const isMac = navigator.userAgent.includes("Macintosh");
-
-// Without local storage the choices still hold until the program ends.
-const chosen = new Map();
-
-function load(key) {
-  try {
-    return chosen.get(key) ?? localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-function store(key, value) {
-  chosen.set(key, value);
-  try {
-    localStorage.setItem(key, value);
-  } catch {}
-}
 
 const oneOf = (table, name) => (Object.hasOwn(table, name) ? name : null);
 

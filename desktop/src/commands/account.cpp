@@ -15,6 +15,12 @@ Result<SecretText> create_local_account(App& app, std::string_view master_passwo
   return secret_key;
 }
 
+Result<SecretText> unlocked_secret_key(App& app) {
+  const UnlockedView vault = TRY(with_sentence(app.vault->unlocked()));
+  const SecretKey key = TRY(with_sentence(stored_secret_key(vault)));
+  return format_secret_key(key);
+}
+
 Result<void> unlock(App& app, std::string_view master_password,
                     std::optional<std::string_view> secret_key) {
   const std::string_view given = trim(secret_key.value_or(""));

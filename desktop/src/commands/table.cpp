@@ -24,6 +24,7 @@ std::span<const Command> command_table() {
       {"set_title_bar_colors", Inline, handler(set_title_bar_colors, "bg", "text")},
 
       {"create_local_account", Task, handler(create_local_account, "masterPassword")},
+      {"secret_key", Inline, handler(unlocked_secret_key)},
       {"unlock", Task, handler(unlock, "masterPassword", "secretKey")},
       {"hello_unlock", Task, handler(hello_unlock)},
       {"set_hello", Task, handler(set_hello, "enabled")},

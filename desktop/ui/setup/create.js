@@ -21,7 +21,7 @@ import {
   toggle,
 } from "../lib/fields.js";
 import { render } from "../router.js";
-import { showSecretKey } from "./secret_key.js";
+import { markSecretKeyUnread } from "./secret_key.js";
 
 const SYNC_HINT =
   "Turn this off to use Tindrell on this computer only. You can connect a server later in Settings.";
@@ -54,11 +54,12 @@ export function createMode(flow) {
     markInvalid(repeat, differ);
     if (differ) return showError(error, "The passwords don't match.");
 
+    markSecretKeyUnread(true);
     const controls = { buttons: [submit, useServer], error, busyLabel: "Creating…" };
-    if (await attempt(controls, () => createVault(password.value).then(showSecretKey))) return;
+    if (await attempt(controls, () => createVault(password.value).then(render))) return;
 
     // The vault is made before the server is asked, and outlives a refusal.
-    if (!(await tryInvoke("state"))?.has_account) return;
+    if (!(await tryInvoke("state"))?.has_account) return markSecretKeyUnread(false);
     fill(wayOn, button("Continue to the vault", { onclick: render }));
     wayOn.scrollIntoView({ block: "nearest" });
   }

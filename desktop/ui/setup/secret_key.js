@@ -1,10 +1,12 @@
-// Shows a new vault's Secret Key, this once.
+// A new vault's Secret Key. It stands before the vault until the user has moved on from it, so
+// that neither a server's refusal, nor a lock, nor a restart takes it away unread.
 
 import { tryInvoke } from "../ipc.js";
 import { kitPicture, secretText } from "../lib/codes.js";
 import { button } from "../lib/controls.js";
 import { h } from "../lib/dom.js";
-import { nextGeneration, showCard } from "../page.js";
+import { load, store } from "../lib/storage.js";
+import { showCard } from "../page.js";
 import { render } from "../router.js";
 
 const ADVICE =
@@ -14,9 +16,20 @@ const KIT_CAPTION =
   "Setup code for your Emergency Kit (server, account and Secret Key; keep it as safe as the " +
   "Secret Key):";
 
-export async function showSecretKey(secretKey) {
-  const kit = await tryInvoke("kit_qr");
-  nextGeneration();
+export const markSecretKeyUnread = (unread) => store("secretKeyUnread", unread ? "1" : "0");
+
+/** What `showSecretKey` takes, or null when the user has seen it. */
+export async function unreadSecretKey() {
+  const secretKey = load("secretKeyUnread") === "1" && (await tryInvoke("secret_key"));
+  return secretKey ? { secretKey, kit: await tryInvoke("kit_qr") } : null;
+}
+
+function moveOn() {
+  markSecretKeyUnread(false);
+  render();
+}
+
+export function showSecretKey({ secretKey, kit }) {
   showCard(
     { stage: "open", wide: true },
     // The heading takes the focus, so that a second Enter cannot dismiss the key unread.
@@ -24,6 +37,6 @@ export async function showSecretKey(secretKey) {
     h("p.qx-secret-box", {}, secretText(secretKey)),
     h("p", {}, ADVICE),
     kit && h("div.qx-qr-sheet", {}, h("p.qx-muted", {}, KIT_CAPTION), kitPicture(kit)),
-    button("Continue", { kind: "primary", onclick: render }),
+    button("Continue", { kind: "primary", onclick: moveOn }),
   );
 }

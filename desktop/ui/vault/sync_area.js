@@ -4,7 +4,7 @@ import { tryInvoke } from "../ipc.js";
 import { banner, button, iconButton, pill } from "../lib/controls.js";
 import { fill, h } from "../lib/dom.js";
 import { counted, inGroupsOfFour, relativeTime } from "../lib/format.js";
-import { alarmBanner } from "../lib/notices.js";
+import { ALARM_TITLE, alarmBanner } from "../lib/notices.js";
 import { availableUpdate, updateBanner } from "../updates.js";
 
 /** `openSettings` is called with the name of the section that the user is sent to. */
@@ -28,8 +28,7 @@ export function createSyncArea(openSettings) {
 
 /** The pill's kind and text, and the footer's caption. */
 function summarize(status) {
-  if (status.integrity_alarm)
-    return ["bad", "Sync stopped", "Tindrell stopped syncing this vault."];
+  if (status.integrity_alarm) return ["bad", "Sync stopped", `${ALARM_TITLE}.`];
   if (!status.server_url) return ["off", "Not syncing", "Not connected to your server."];
   if (status.pending_approval) {
     return ["wait", "Waiting for approval", "Approve this computer on another device."];

@@ -103,7 +103,6 @@ class VaultScreen {
   #listPane() {
     const newItem = button([icon("plus"), h("span", {}, "New item")], {
       kind: "primary",
-
       onclick: () => this.#openEditor(),
     });
     const searchBox = h("div.qx-search", {}, icon("search"), this.#search);
