@@ -21,6 +21,8 @@ test("the browser's prompts", async (t) => {
   const screenshot = (name) => folder && app.screenshot(join(folder, `${name}.png`));
 
   await t.test("pairing shows the browser's words", async () => {
+    await app.click("Settings");
+    await app.waitForText("No browsers paired.");
     const { words } = await browser.startPairing("<b>Chromium</b>");
     await app.waitForText(`<b>Chromium</b> (${CALLER}) wants to use Tindrell.`);
     assert.deepEqual(await app.texts(".qx-words li"), words);
@@ -29,6 +31,27 @@ test("the browser's prompts", async (t) => {
     await app.waitForNoText("Pair a browser?");
     assert.equal(await browser.confirm(), "pair_done");
     await browser.open();
+    await app.waitForText(words.join(" "));
+  });
+
+  await t.test("a save waits while the vault is locked, and can be declined", async () => {
+    await browser.request({ type: "save", origin, username: "eve", password: "unwanted" });
+    await app.click("Lock");
+    await app.waitForText("Your browser asked to save a login");
+    assert.doesNotMatch(await app.text(), /eve|shop/);
+    await app.unlock();
+    await app.click("Not now");
+    await app.waitForNoText("Save this login?");
+    assert.deepEqual(await app.invoke("list_items"), []);
+  });
+
+  await t.test("a request that is gone can still be dismissed", async () => {
+    await browser.request({ type: "save", origin, username: "eve", password: "unwanted" });
+    await app.waitForText("Save this login?");
+    const [{ id }] = await app.invoke("pending_saves");
+    await app.invoke("resolve_save", { id, accept: false });
+    await app.click("Not now");
+    await app.waitForNoText("Save this login?");
   });
 
   await t.test("a save that fails shows why, and can be accepted again", async () => {
@@ -86,5 +109,11 @@ test("the browser's prompts", async (t) => {
     await app.waitForText("Sign in with a passkey?");
     await browser.request({ type: "passkey_cancel", origin, requestId });
     await app.waitForNoText("Sign in with a passkey?");
+  });
+
+  await t.test("a browser is unpaired in the settings", async () => {
+    await app.click("Settings");
+    await app.click("Unpair");
+    await app.waitForText("No browsers paired.");
   });
 });

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { randomBytes } from "node:crypto";
 import { test } from "node:test";
 import { startUpdateServer } from "../support/update_server.js";
-import { openWindow } from "../support/window.js";
+import { openVault, openWindow } from "../support/window.js";
 
 test("the banner offers an update, follows its download and tells when that fails", async (t) => {
   const server = await startUpdateServer(t);
@@ -23,7 +23,26 @@ test("the banner offers an update, follows its download and tells when that fail
   await app.click("Update and restart");
   await app.waitForText("Downloading… 50%");
 
+  // Every sync status draws the banner anew, which must not offer a second download.
+  await app.emit("sync-status", await app.invoke("sync_status"));
+  assert.deepEqual(await app.texts(".qx-update button:enabled"), []);
+
   download.destroy();
   await app.waitForText("The update couldn't be installed: ");
   assert.equal((await app.invoke("state")).locked, false);
+});
+
+test("an installer that cannot start leaves no item on show", async (t) => {
+  const server = await startUpdateServer(t);
+  const bytes = Buffer.from("not a program");
+  const { manifest, entry } = server.release("10.0.0", { desktop: "unused" });
+  entry.signature = server.sign(bytes, "version:10.0.0");
+  server.published = { manifest, bytes };
+
+  const app = await openVault(t, { env: server.env, items: [{ title: "Mail" }] });
+  await app.invoke("check_update");
+  await app.click("Update and restart");
+  await app.waitForText("Unlock your vault");
+  await app.unlock();
+  await app.waitForText("The update couldn't be installed: ");
 });

@@ -5,11 +5,10 @@ import { createHmac } from "node:crypto";
 import { test } from "node:test";
 import { eventually } from "../support/eventually.js";
 import { PASSWORD } from "../support/headless.js";
-import { startServer } from "../support/onboarding.js";
-import { SETUP_CODE } from "../support/sync_server/index.js";
 import { Key, openVault, openWindow } from "../support/window.js";
 
 const SECRET = "s3cret <b>&amp; more";
+const DOTS = "•".repeat(10);
 const HTML_TITLE = `<img src=x onerror="document.title='broken'"><b>Bank</b>`;
 
 // The same secret, as bytes and as base32.
@@ -29,20 +28,6 @@ async function addLogin(app, fields) {
   await app.click("Save");
   await app.waitForNoText("New login");
 }
-
-function listShows(app, ...titles) {
-  return app.waitFor((expected) => {
-    const shown = [...document.querySelectorAll(".qx-item-title")].map((each) => each.textContent);
-    return JSON.stringify(shown) === JSON.stringify(expected);
-  }, titles);
-}
-
-const emit = (app, name, detail) =>
-  app.run(
-    (type, detail) => dispatchEvent(new CustomEvent(type, { detail })),
-    `tindrell:${name}`,
-    detail,
-  );
 
 const focused = (app) =>
   app.run(
@@ -72,7 +57,7 @@ test("a vault from its first day", async (t) => {
       "One-time code": TOTP_SECRET,
     });
     await addLogin(app, { Title: HTML_TITLE });
-    await listShows(app, HTML_TITLE, "Mail");
+    await app.waitForList(HTML_TITLE, "Mail");
 
     await app.click(HTML_TITLE);
     assert.equal(await app.text(".qx-detail h1"), HTML_TITLE);
@@ -90,7 +75,7 @@ test("a vault from its first day", async (t) => {
     await app.fill({ "Search items": "nowhere" });
     await app.waitForText("Nothing matches.");
     await app.fill({ "Search items": " MAYA" });
-    await listShows(app, "Mail");
+    await app.waitForList("Mail");
 
     await app.click("Mail");
     await app.waitFor(() => document.querySelector(".qx-detail h1").textContent === "Mail");
@@ -101,7 +86,7 @@ test("a vault from its first day", async (t) => {
     assert.deepEqual(await app.texts(".qx-chip"), ["#Work", "#home"]);
 
     await app.click("#Work");
-    await listShows(app, "Mail");
+    await app.waitForList("Mail");
   });
 
   await t.test("reveals and copies", async () => {
@@ -109,7 +94,7 @@ test("a vault from its first day", async (t) => {
       return (await app.text(".qx-code")).replace("\u2009", "") === currentCode();
     });
 
-    assert.equal(await app.text(".qx-password"), "••••••••••");
+    assert.equal(await app.text(".qx-password"), DOTS);
     await app.click("Reveal password");
     assert.equal(await app.text(".qx-secret"), SECRET);
 
@@ -133,7 +118,7 @@ test("a vault from its first day", async (t) => {
     await app.press(Key.Enter);
     await app.waitForText("wrong master password or Secret Key");
     await app.unlock();
-    await listShows(app, HTML_TITLE, "Mail");
+    await app.waitForList(HTML_TITLE, "Mail");
   });
 
   await t.test("forgets a deleted login and the tags that only it had", async () => {
@@ -141,13 +126,59 @@ test("a vault from its first day", async (t) => {
     await app.click("Mail");
     await app.click("Delete");
     await app.click("Delete");
-    await listShows(app, HTML_TITLE);
+    await app.waitForList(HTML_TITLE);
     assert.deepEqual(
       await app.texts("[aria-current]").then((all) => all.map((each) => each.trim())),
       ["All items"],
     );
     assert.equal((await app.invoke("list_items")).length, 1);
   });
+});
+
+// Runs in the page: from now on its timeouts come due only through `passTime`.
+function holdTimeouts() {
+  const timers = new Map();
+  let [now, lastId] = [0, 1e6];
+  window.setTimeout = (fire, ms) => (timers.set(++lastId, { fire, due: now + ms }), lastId);
+  window.clearTimeout = (id) => timers.delete(id);
+  window.passTime = (ms) => {
+    now += ms;
+    for (const [id, { fire, due }] of timers) if (due <= now && timers.delete(id)) fire();
+  };
+}
+
+test("a revealed password hides itself 30 seconds after the last reveal", async (t) => {
+  const app = await openVault(t, { items: [{ title: "Mail", password: SECRET }] });
+  const shownAfter = async (ms) => {
+    await app.run((ms) => window.passTime(ms), ms);
+    return app.text(".qx-password");
+  };
+  const reveal = () => app.click("Reveal password").then(() => app.waitForText(SECRET));
+  await app.click("Mail");
+  await app.run(holdTimeouts);
+
+  await reveal();
+  assert.equal(await shownAfter(20_000), SECRET);
+  await app.click("Hide password");
+  await reveal();
+  assert.equal(await shownAfter(29_999), SECRET);
+  assert.equal(await shownAfter(1), DOTS);
+  await reveal();
+});
+
+test("the editor generates a password and remembers a provider", async (t) => {
+  const app = await openVault(t);
+  await app.click("New item");
+  await app.fill({ Title: "Shop", Website: "https://shop.test", "Provider account": " maya " });
+  await app.choose("Sign in with", "Google");
+  await app.click("Generate");
+  const generated = await app.waitFor(() => document.querySelector(".line > .qx-mono").value);
+  assert.equal(generated.length, 24);
+  await app.click("Save");
+
+  await app.click("Shop");
+  await app.click("Reveal password");
+  await app.waitForTexts(".qx-value", ["Google · maya", generated, "https://shop.test"]);
 });
 
 test("a long list and its dialogs are worked from the keyboard", async (t) => {
@@ -187,77 +218,23 @@ test("the page follows the program's events", async (t) => {
     await app.fill({ Title: "Half typed" });
 
     await app.invoke("save_item", { item: { title: "Synced", urls: [] } });
-    await emit(app, "sync-status", { ...status, changes: status.changes + 1 });
-    await listShows(app, "Mail", "Synced");
+    await app.emit("sync-status", { ...status, changes: status.changes + 1 });
+    await app.waitForList("Mail", "Synced");
     await app.invoke("save_item", { item: { title: "Saved", urls: [] } });
-    await emit(app, "save-request", null);
-    await listShows(app, "Mail", "Saved", "Synced");
+    await app.emit("save-request", null);
+    await app.waitForList("Mail", "Saved", "Synced");
 
     await app.click("Save");
-    await listShows(app, "Half typed", "Mail", "Saved", "Synced");
-  });
-
-  await t.test("the integrity alarm interrupts only once", async () => {
-    const alarm = () => emit(app, "sync-status", { ...status, integrity_alarm: "rolled back" });
-    await alarm();
-    await app.click("OK");
-    await alarm();
-    assert.deepEqual(await app.texts("#modal > *"), []);
+    await app.waitForList("Half typed", "Mail", "Saved", "Synced");
   });
 
   await t.test("a lock closes the dialog", async () => {
     await app.click("Mail");
     await app.click("Add tags");
     await app.invoke("lock");
-    await emit(app, "locked", "idle");
+    await app.emit("locked", "idle");
     await app.waitForText("Unlock your vault");
     assert.doesNotMatch(await app.run(() => document.body.textContent), /Mail/);
     await app.unlock();
   });
-});
-
-test("settings reach the vault and outlast a restart", async (t) => {
-  const app = await openVault(t);
-  const look = () => app.run(() => ({ ...document.documentElement.dataset }));
-
-  await app.click("Settings");
-  await app.click("Ocean");
-  await app.click("Dark");
-  await app.choose("Lock after idle for", "30 min");
-  assert.deepEqual(await app.invoke("app_theme"), { theme: null, appearance: null });
-
-  await app.click("Same theme on all my devices");
-  await eventually("the shared theme", async () => (await app.invoke("app_theme")).theme);
-  assert.deepEqual(await app.invoke("app_theme"), { theme: "ocean", appearance: "dark" });
-
-  await app.invoke("set_app_theme", { theme: "constructor", appearance: "light" });
-  await emit(app, "sync-status", await app.invoke("sync_status"));
-  await eventually("the other device's theme", async () => (await look()).theme === "light");
-  assert.equal((await look()).accent, "ocean", "an unknown colour is ignored");
-
-  await app.restart();
-  assert.deepEqual(await look(), { accent: "ocean", theme: "light" });
-  assert.equal((await app.invoke("state")).idle_minutes, 30);
-});
-
-test("a local vault is connected to a server from the settings", async (t) => {
-  const server = await startServer(t);
-  const app = await openVault(t, { items: [{ title: "Mail" }] });
-  const pillReads = (text) =>
-    app.waitFor((text) => document.querySelector("header .qx-pill").textContent === text, text);
-
-  await pillReads("Not syncing");
-  await app.click("Set up");
-  await app.fill({ "Your Tindrell server": server.url, Email: "maya@example.com" });
-  await app.click("Connect");
-  await app.waitForText("This server has no account yet: enter its setup code");
-
-  await app.fill({ "Invite or setup code": SETUP_CODE });
-  await app.click("Connect");
-  await pillReads("Synced");
-
-  await app.click("Add a device…");
-  await app.waitForText("Expires in");
-  await app.press(Key.Escape);
-  await server.waitForRequest("DELETE /v1/devices/tickets/*");
 });

@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { eventually } from "../support/eventually.js";
 import { PASSWORD } from "../support/headless.js";
-import { finishSetup, startAccount, startComputer } from "../support/onboarding.js";
+import { codeIn, finishSetup, startAccount, startComputer } from "../support/onboarding.js";
 import { drawnPage, pdfOf, scan } from "../support/pictures.js";
 import { openWindow } from "../support/window.js";
 
@@ -31,10 +31,7 @@ async function signIn(app) {
   await app.click("Sign in");
 }
 
-async function expectItems(app) {
-  await app.waitForText("Mail");
-  assert.deepEqual(await app.texts(".qx-item-title"), ["Bank", "Mail"]);
-}
+const expectItems = (app) => app.waitForList("Bank", "Mail");
 
 test("a computer is set up from a kit file, and then adds another", async (t) => {
   const { server, first, app } = await openSecond(t);
@@ -86,4 +83,81 @@ test("a computer joins by the code on its screen", async (t) => {
   await app.waitForText("This computer is pre-approved.");
   await signIn(app);
   await expectItems(app);
+});
+
+test("a computer that joins by a pasted code takes part in the account", async (t) => {
+  const { server, first, app } = await openSecond(t);
+
+  await t.test("is told of a bad code and of a wrong password", async () => {
+    await app.click("Paste setup code");
+    await app.fill({ "Setup code": "not a code" });
+    await app.click("Continue");
+    await app.waitForText("setup code: invalid format");
+    await app.fill({ "Setup code": codeIn((await first.call("add_device")).qr_svg) });
+    await app.click("Continue");
+    await app.waitForText("This computer is pre-approved.");
+    await app.fill({ "Master password": "not the password" });
+    await app.click("Sign in");
+    assert.match(await app.text(".qx-error"), /master password/i);
+    await signIn(app);
+    await expectItems(app);
+  });
+
+  await t.test("keeps the open item up to date", async () => {
+    const [{ id }] = await first.call("list_items");
+    const changeElsewhere = async (command, args) => {
+      await first.call(command, { id, ...args });
+      await first.call("sync_now");
+      await app.click("Sync now");
+    };
+    await app.click("Bank");
+    await app.waitForText("Add tags");
+    await changeElsewhere("set_tags", { tags: ["money"] });
+    await app.waitForTexts(".qx-chip", ["#money"]);
+    await changeElsewhere("delete_item");
+    await app.waitForText("Choose an item to see it here.");
+    await app.waitForList("Mail");
+  });
+
+  await t.test("approves a third computer by its code, and removes it", async () => {
+    const third = await startComputer(t, "Kitchen");
+    const { qr_text } = await third.call("join_start", { serverUrl: server.url });
+    await app.click("Settings");
+    await app.click("Approve a computer…");
+    await app.fill({ "Join code": qr_text });
+    await app.click("Continue");
+    assert.equal(await app.text("#modal .qx-code"), (await third.call("join_poll")).code);
+    await app.click("Approve");
+    await app.click("Close");
+    assert.equal((await third.call("join_poll")).setup.preapproved, true);
+    assert.equal(await finishSetup(third), "ok");
+
+    await app.click("Settings");
+    await app.waitForText("Kitchen");
+    await app.click("Remove");
+    await app.waitForText("Remove “Kitchen”?");
+    await app.click("Remove device");
+    await app.waitForNoText("Kitchen");
+    await third.failure("sync_now");
+  });
+
+  await t.test("tells of a server that is down", async () => {
+    const outage = server.fail("GET /v1/vaults", { status: 503, times: Infinity });
+    await app.click("Sync now");
+    await app.waitForPill("Offline");
+    outage.remove();
+    await app.click("Sync now");
+    await app.waitForPill("Synced");
+  });
+
+  await t.test("is interrupted once by a rollback, and keeps the banner", async () => {
+    server.vault.manifest = server.vault.old_manifests[0];
+    await assert.rejects(app.invoke("sync_now"));
+    await app.click("OK");
+    await app.waitForPill("Sync stopped");
+    await app.emit("sync-status", await app.invoke("sync_status"));
+    assert.deepEqual(await app.texts("#modal > *"), []);
+    assert.match(await app.text(".qx-alarm"), /^Tindrell stopped syncing this vault/);
+    await app.waitForList("Mail");
+  });
 });

@@ -12,6 +12,7 @@
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { isDeepStrictEqual } from "node:util";
 import { mainWindow, startDisplay, xTool } from "./display.js";
 import { eventually } from "./eventually.js";
 import { homeEnvironment, PASSWORD, programPath } from "./headless.js";
@@ -217,6 +218,20 @@ class AppWindow {
     return this.#eventually(`"${text}" to go`, async () => !(await this.text()).includes(text));
   }
 
+  /** Waits until the elements that match hold exactly these texts. */
+  waitForTexts(selector, expected) {
+    const probe = async () => isDeepStrictEqual(await this.texts(selector), expected);
+    return this.#eventually(`${selector} to read ${JSON.stringify(expected)}`, probe);
+  }
+
+  waitForList(...titles) {
+    return this.waitForTexts(".qx-item-title", titles);
+  }
+
+  waitForPill(text) {
+    return this.waitForTexts("header .qx-pill", [text]);
+  }
+
   /** What another program would paste. */
   clipboard() {
     return xTool(this.env, "xclip", "-o", "-selection", "clipboard").catch(() => "");
@@ -245,6 +260,12 @@ class AppWindow {
     const [status, answer] = await this.run(call, name, JSON.stringify(args));
     if (status !== 200) throw new Error(JSON.parse(answer));
     return JSON.parse(answer);
+  }
+
+  /** Hands the page an event as the program does. */
+  emit(name, payload) {
+    const dispatch = (type, detail) => dispatchEvent(new CustomEvent(type, { detail }));
+    return this.run(dispatch, `tindrell:${name}`, payload);
   }
 
   async reload() {

@@ -39,8 +39,13 @@ export async function drawPrompts(state) {
   const added = [...sheets.values()].filter((sheet) => !sheet.isConnected);
   overlay.append(...added);
   overlay.hidden = sheets.size === 0;
-  // The sheet takes the focus rather than a button, so that a stray Enter grants nothing.
-  if (!state.locked) (added[0]?.querySelector("[data-preferred]") ?? added[0])?.focus();
+  if (added.length > 0 && !state.locked) bringForward(added[0]);
+}
+
+// The sheet takes the focus rather than a button, so that a stray Enter grants nothing.
+function bringForward(sheet) {
+  (sheet.querySelector("[data-preferred]") ?? sheet).focus({ preventScroll: true });
+  sheet.scrollIntoView({ block: "nearest" });
 }
 
 /** Each prompt as the function that draws it, followed by its arguments. */

@@ -1,6 +1,7 @@
 import { invoke } from "../ipc.js";
 import { actions, button, errorLine } from "../lib/controls.js";
 import { h } from "../lib/dom.js";
+import { page } from "../page.js";
 import { answer, promptSheet } from "./sheet.js";
 
 export function pairingPrompt({ id, name, caller, words }, locked) {
@@ -13,8 +14,13 @@ export function pairingPrompt({ id, name, caller, words }, locked) {
   });
 
   const buttons = locked ? [decline] : [decline, pair];
-  const decide = (accept) =>
-    answer({ buttons, error }, accept, () => invoke("resolve_pairing", { id, accept }));
+
+  async function decide(accept) {
+    const send = () => invoke("resolve_pairing", { id, accept });
+    const taken = await answer({ buttons, error }, accept, send);
+    // The settings list the paired browsers, and are where the user is told to pair one.
+    if (taken && accept) await page.vault?.redrawSettings();
+  }
 
   const browser = caller ? `${name} (${caller})` : name;
   return promptSheet(

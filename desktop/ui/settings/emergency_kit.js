@@ -23,6 +23,7 @@ export function emergencyKitSection() {
       kitPicture(picture),
       button("Hide", { preferred: true, onclick: hide }),
     );
+    element.scrollIntoView({ block: "nearest" });
   }
 
   function hide() {

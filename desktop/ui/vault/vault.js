@@ -89,6 +89,10 @@ class VaultScreen {
     if (this.#detail.view === "item") this.#select(selectedId);
   }
 
+  async redrawSettings() {
+    if (this.#detail.view === "settings") await this.#detail.showSettings();
+  }
+
   showSyncStatus(status) {
     this.#syncArea.draw(status);
     if (status.changes !== this.#changes) this.reload();
