@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "qx-base/text.h"
+
 namespace tindrell {
 namespace {
 
 constexpr const char* kUserAgent = "tindrell-core/1.0.0";
+constexpr size_t kMaxQuotedChars = 1000;
 
 /// The body of an answer that is not a success.
 struct ApiError {
@@ -18,9 +21,21 @@ struct ApiError {
   }
 };
 
+/// Error texts end up in the window, and the server decides how long its part of them is.
+std::string shortened(std::string_view text) {
+  return truncate_chars(text, kMaxQuotedChars);
+}
+
 SyncError find_pin_mismatch(const HttpError& error) {
   if (error.kind == HttpError::PinMismatch) return SyncError::PinMismatch;
   return {SyncError::Network, error.text};
+}
+
+/// A server may close an idle connection just as a request sets out, or it may have acted on the
+/// request first. A POST must not act twice: a second login step, for one, reads as a wrong
+/// password.
+bool may_repeat(const SyncRequest& request, const HttpError& error) {
+  return error.kind == HttpError::StaleConnection && request.method != HttpMethod::Post;
 }
 
 /// There a conflict means that the account exists, which the user has to hear in those words.
@@ -34,7 +49,7 @@ SyncError status_error(const SyncRequest& request, uint16_t status, const ApiErr
   if (status == 404) return SyncError::NotFound;
   if (status == 409 && !is_registration(request)) return SyncError::VersionConflict;
   if (status == 412) return SyncError::RevisionConflict;
-  return SyncError::server(status, body.code, body.message);
+  return SyncError::server(status, shortened(body.code), shortened(body.message));
 }
 
 }  // namespace
@@ -51,8 +66,8 @@ SyncClient::SyncClient(std::string base, TlsConfig tls, std::shared_ptr<const Re
 SyncResult<SecretText> SyncClient::send(const SyncRequest& request) {
   const auto start = std::chrono::steady_clock::now();
   HttpResult<HttpResponse> answer = http_.fetch(TRY(prepare(request)));
-  // Servers close idle connections. The second try has a signature of its own, so it is no replay.
-  if (!answer && answer.error().kind == HttpError::StaleConnection) {
+  // The second try has a signature of its own, so it is no replay.
+  if (!answer && may_repeat(request, answer.error())) {
     HttpRequest again = TRY(prepare(request));
     *again.timeout -= ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     answer = http_.fetch(again);
@@ -97,7 +112,7 @@ SyncError SyncClient::refusal(const SyncRequest& request, const HttpResponse& re
 }
 
 SyncError SyncClient::undecodable(const SyncRequest& request, const json::Error& error) {
-  return {SyncError::UnexpectedResponse, request.path + ": " + to_string(error)};
+  return {SyncError::UnexpectedResponse, request.path + ": " + shortened(to_string(error))};
 }
 
 }  // namespace tindrell

@@ -56,6 +56,7 @@ class HttpClient::Pool {
   }
 
   void give_back(Connections connections) { idle_.lock()->push_back(std::move(connections)); }
+  void clear() { idle_.lock()->clear(); }
 
  private:
   Guarded<std::vector<Connections>> idle_;
@@ -84,8 +85,12 @@ HttpResult<uint16_t> HttpClient::stream(const HttpRequest& request, const HttpSi
   Connections connections = pool_->take();
   const CURLcode code =
       TRY(map_error(run(connections.get(), transfer.handle(), settings_.stop), transport_error));
-  // After a failure the connection is in doubt, so it is closed.
-  if (code == CURLE_OK) pool_->give_back(std::move(connections));
+  if (code == CURLE_OK) {
+    pool_->give_back(std::move(connections));
+  } else {
+    // Whatever broke this connection has most likely broken the idle ones too.
+    pool_->clear();
+  }
   return transfer.outcome(code);
 }
 

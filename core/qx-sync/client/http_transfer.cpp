@@ -7,6 +7,8 @@ namespace {
 
 constexpr long kConnectSeconds = 15;
 constexpr long kMaxRedirects = 10;
+/// Less than servers let a connection idle.
+constexpr long kMaxIdleSecondsBeforePost = 1;
 
 }  // namespace
 
@@ -70,6 +72,8 @@ void HttpTransfer::set_time_limits(const HttpRequest& request) {
   // Otherwise giving up waits for a name lookup that is under way.
   set(CURLOPT_QUICK_EXIT, 1L);
   set(CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+  // libcurl may not notice that the server has closed a kept connection, and a POST has one try.
+  if (request.method == HttpMethod::Post) set(CURLOPT_MAXAGE_CONN, kMaxIdleSecondsBeforePost);
   if (request.timeout) {
     // To libcurl, zero is no limit at all.
     set(CURLOPT_TIMEOUT_MS, std::max<long>(request.timeout->count(), 1));

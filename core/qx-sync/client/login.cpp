@@ -6,6 +6,9 @@
 namespace tindrell {
 namespace {
 
+/// Servers commonly refuse a longer header line.
+constexpr size_t kMaxSessionSize = 8192;
+
 struct LoginStart {
   Uuid account_id;
   Bytes ke1;
@@ -113,8 +116,8 @@ SyncResult<std::optional<SecretText>> password_login(SyncClient& client, const D
     return fail(SyncError{SyncError::UnexpectedResponse, "login ok without a session"});
   }
   // Once stored, such a token would fail every request before the server could end its session.
-  if (!is_header_value(*finished.session)) {
-    return fail(SyncError{SyncError::UnexpectedResponse, "session holds a control character"});
+  if (!is_header_value(*finished.session) || finished.session->size() > kMaxSessionSize) {
+    return fail(SyncError{SyncError::UnexpectedResponse, "the session cannot be sent in a header"});
   }
   client.set_session(finished.session);
   return finished.session;

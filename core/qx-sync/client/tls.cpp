@@ -110,6 +110,8 @@ bool PinningVerifier::install(SSL_CTX* context) {
     return static_cast<PinningVerifier*>(self)->verify(check) ? 1 : 0;
   };
   SSL_CTX_set_cert_verify_callback(context, callback, this);
+  // libcurl would write the connection's keys to the file that SSLKEYLOGFILE names.
+  SSL_CTX_set_keylog_callback(context, nullptr);
   return SSL_CTX_set_min_proto_version(context, TLS1_3_VERSION) == 1 &&
          SSL_CTX_set_ciphersuites(context, kCipherSuites) == 1 &&
          SSL_CTX_set1_groups_list(context, kGroups) == 1;
