@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "qx-base/text.h"
@@ -109,15 +110,31 @@ TEST_F(Tls, APinDoesNotMakeUpForAnUnknownAuthority) {
   }
 }
 
-TEST_F(Tls, TheSystemsRootsAreNotTrusted) {
+TEST_F(Tls, TheEnvironmentAddsNoRootAndLearnsNoKey) {
   const StandInServer server(sending({"server", "middle"}));
-  run("openssl rehash .");
-  setenv("SSL_CERT_FILE", (folder_.path() / "root.pem").c_str(), 1);
-  setenv("SSL_CERT_DIR", folder_.path().c_str(), 1);
-  SyncClient client = bare_client(server.url());
-  EXPECT_THAT(outcome(get_server_info(client)), refused_for("unable to get local issuer"));
-  unsetenv("SSL_CERT_FILE");
-  unsetenv("SSL_CERT_DIR");
+  run("openssl rehash . && touch keys");
+  const std::string folder = folder_.path().string();
+  const std::string root = folder + "/root.pem";
+  std::ofstream(folder + "/openssl.cnf")
+      << "openssl_conf = init\n[init]\nssl_conf = ssl\n[ssl]\nsystem_default = tls\n[tls]\n"
+      << "VerifyCAFile = " << root << "\n";
+
+  const auto connect = [&] {
+    setenv("SSL_CERT_FILE", root.c_str(), 1);
+    setenv("SSL_CERT_DIR", folder.c_str(), 1);
+    setenv("CURL_CA_BUNDLE", root.c_str(), 1);
+    setenv("OPENSSL_CONF", (folder + "/openssl.cnf").c_str(), 1);
+    setenv("SSLKEYLOGFILE", (folder + "/keys").c_str(), 1);
+    SyncClient client = bare_client(server.url());
+    std::cerr << outcome(get_server_info(client)) << ", then " << reach(server);
+    std::cerr << ", keys: [" << run("cat keys") << "]";
+    std::filesystem::remove_all(folder);
+    std::_Exit(0);
+  };
+  // In a new process, because the libraries read some of these only when they start.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(connect(), testing::ExitedWithCode(0),
+              R"(unable to get local issuer.*, then ok, keys: \[\])");
 }
 
 TEST_F(Tls, ABadCertificateIsRefusedBeforeItsPinIsLookedAt) {
@@ -125,14 +142,9 @@ TEST_F(Tls, ABadCertificateIsRefusedBeforeItsPinIsLookedAt) {
   issue_server("mail", "root",
                "-addext subjectAltName=IP:127.0.0.1 -addext extendedKeyUsage=emailProtection");
   issue_server("forged", "server");
-  run("touch index && cp server.key expired.key && "
-      "printf '[x]\\ndatabase=index\\nserial=serial\\npolicy=p\\ncopy_extensions=copy\\n"
-      "[p]\\ncommonName=supplied' >ca.cnf && "
-      "openssl req -new -key expired.key -subj /CN=expired -addext subjectAltName=IP:127.0.0.1 "
-      "-out request && "
-      "openssl ca -batch -config ca.cnf -name x -rand_serial -md sha256 -outdir . -cert root.pem "
-      "-keyfile root.key -startdate 200101000000Z -enddate 200201000000Z -in request -notext "
-      "-out expired.pem");
+  run("cp server.key expired.key && openssl req -new -config /dev/null -key expired.key "
+      "-subj /CN=expired -addext subjectAltName=IP:127.0.0.1 | openssl x509 -req "
+      "-copy_extensions copy -CA root.pem -CAkey root.key -days -1 -out expired.pem");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"elsewhere"}, "mismatch"},
       {{"mail"}, "purpose"},
@@ -176,17 +188,27 @@ TEST_F(Tls, SignedRequestsShareOneHttp2Connection) {
   SyncClient client = bare_client(server.url(), *tls_config({pin("server")}, {der("root")}));
   ASSERT_EQ(outcome(register_and_log_in(client)), "ok");
   ASSERT_EQ(outcome(list_devices(client)), "ok");
+  ASSERT_EQ(outcome(get_account(client)), "ok");
 
   const json::Value requests = server.requests();
-  ASSERT_EQ(requests.size(), 5);
-  for (const json::Value& request : requests) {
-    EXPECT_EQ(request["httpVersion"], "2.0");
-    EXPECT_EQ(request["clientPort"], requests[0]["clientPort"]);
-  }
+  ASSERT_EQ(requests.size(), 6);
+  for (const json::Value& request : requests) EXPECT_EQ(request["httpVersion"], "2.0");
+  EXPECT_EQ(requests[4]["clientPort"], requests[3]["clientPort"]);
+  EXPECT_EQ(requests[5]["clientPort"], requests[3]["clientPort"]);
 
   server.control("drop", {{"match", "GET /v1/devices"}});
   EXPECT_THAT(outcome(list_devices(client)), StartsWith("network: "));
   EXPECT_EQ(outcome(list_devices(client)), "ok");
+}
+
+TEST_F(Tls, AClosedHttp2ConnectionCausesNoReplay) {
+  StandInServer server(sending({"server", "middle"}), der("root"));
+  SyncClient client = bare_client(server.url(), *tls_config({pin("server")}, {der("root")}));
+  ASSERT_EQ(outcome(register_and_log_in(client)), "ok");
+  server.control("drop", {{"match", "POST /v1/devices/tickets"}, {"silent", true}});
+  EXPECT_THAT(outcome(create_ticket(client)), StartsWith("network: "));
+  EXPECT_EQ(server.requests("POST /v1/devices/tickets").size(), 1);
+  EXPECT_EQ(outcome(create_ticket(client)), "ok");
 }
 
 TEST_F(Tls, MozillasRootsAreBuiltIn) {

@@ -24,9 +24,9 @@ struct SyncRequest {
 
 /// The form of every request that a device makes before it has a session.
 template <class Body>
-SyncRequest unsigned_post(std::string path, const Body& body) {
+SyncRequest unsigned_post(std::string_view path, const Body& body) {
   return {.method = HttpMethod::Post,
-          .path = std::move(path),
+          .path = std::string(path),
           .body = json::write_secret(body),
           .is_signed = false};
 }

@@ -1,7 +1,6 @@
 // The commands behind POST /control/<name>; main.js lists them.
 
 import { errorAnswer, ok } from "./answers.js";
-import { DISCONNECT } from "./faults.js";
 
 const PREFIX = "/control/";
 
@@ -23,8 +22,6 @@ function commandsFor(server) {
   return {
     fail: ({ match, ...options }) => remember(server.fail(match, options)),
     drop: ({ match, ...options }) => remember(server.drop(match, options)),
-    disconnect: ({ match, ...options }) =>
-      remember(server.intercept(match, () => DISCONNECT, options)),
     hold: ({ match, ...options }) => remember(server.hold(match, options)),
     answer: ({ match, status = 200, body, headers, ...options }) =>
       remember(server.answer(match, { status, body, headers }, options)),

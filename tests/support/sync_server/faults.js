@@ -3,10 +3,7 @@
 import { errorAnswer } from "./answers.js";
 import { matcher } from "./requests.js";
 
-/**
- * The answer that breaks off after its first bytes. The client sees a transport failure; had it
- * received nothing on a reused connection, its HTTP library would quietly send the request again.
- */
+/** The answer that breaks off after its first bytes, which no client takes for an idle timeout. */
 export const DROP = Object.freeze({ drop: true });
 
 /** The answer that closes the connection without a single byte. */
@@ -47,11 +44,11 @@ export class Faults {
     return this.answer(match, errorAnswer(status, code, message), options);
   }
 
-  /** Serves the request (unless `served` is false) and loses the answer. */
-  drop(match, { served = true, ...options } = {}) {
+  /** Serves the request (unless `served` is false) and loses the answer, if `silent` all of it. */
+  drop(match, { served = true, silent = false, ...options } = {}) {
     const lose = async (_, next) => {
       if (served) await next();
-      return DROP;
+      return silent ? DISCONNECT : DROP;
     };
     return this.intercept(match, lose, options);
   }

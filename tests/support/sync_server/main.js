@@ -10,14 +10,14 @@
 // (1), `skip` and `device`, and answers {id}. A `path` is a list of keys; no `value` deletes.
 //
 //   fail     {match, status, code, message}     state            {path}
-//   drop     {match, served}                    set              {path, value}
+//   drop     {match, served, silent}            set              {path, value}
 //   answer   {match, status, body, headers}     options          {<option>: value}
 //   rewrite  {match, path, value}               approve, revoke  {device}
 //   hold     {match, served}                    expire-sessions
 //   reached  {id}  waits until it holds one     advance-clock    {seconds}
 //   release  {id}                               requests         {match}
 //   clear          removes all faults           wait             {match, from, answered}
-//   disconnect {match}  closes without a byte   violations
+//                                               violations
 
 import { readFileSync } from "node:fs";
 import { startSyncServer } from "./index.js";
