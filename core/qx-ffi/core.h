@@ -20,6 +20,9 @@ struct AppTheme {
   }
 };
 
+/// What a walk through the vault does at an item that does not open.
+enum class Unreadable { Fail, Skip };
+
 /// The one object through which the program reaches the vault. Any thread may call it.
 ///
 /// The state lock comes before the store's. The callbacks below run under the store's lock, so
@@ -78,7 +81,8 @@ class Core {
   /// None when the item does not exist or is deleted.
   CoreResult<std::optional<Item>> load_item(const UnlockedView& vault, const Uuid& id);
   /// Opens the live items one at a time, by id.
-  CoreResult<void> for_each_item(const UnlockedView& vault, const std::function<void(Item)>& visit);
+  CoreResult<void> for_each_item(const UnlockedView& vault, const std::function<void(Item)>& visit,
+                                 Unreadable unreadable = Unreadable::Fail);
   /// Favourites first, then by title.
   CoreResult<std::vector<ItemSummary>> list_items();
 

@@ -52,12 +52,13 @@ CoreResult<ItemView> Core::get_item(std::string_view id) {
 }
 
 CoreResult<void> Core::for_each_item(const UnlockedView& vault,
-                                     const std::function<void(Item)>& visit) {
+                                     const std::function<void(Item)>& visit,
+                                     Unreadable unreadable) {
   CoreResult<void> outcome;
   TRY(store_->item_scan(vault.account.primary_vault, [&](const ItemRecord& record) {
     CoreResult<std::optional<Item>> item = open_item_row(vault, record);
     if (!item) {
-      outcome = fail(item.error());
+      if (unreadable == Unreadable::Fail) outcome = fail(item.error());
     } else if (item->has_value()) {
       visit(**std::move(item));
     }

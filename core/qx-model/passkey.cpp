@@ -60,7 +60,7 @@ bool valid_user_handle(ByteView user_handle) {
 
 Result<NewPasskey, PasskeyError> generate_passkey(const PasskeyAccount& account, int64_t now) {
   if (!valid_rp_id(account.rp_id)) return fail(PasskeyError::InvalidRpId);
-  if (!valid_user_handle(account.user_handle)) return fail(PasskeyError::BadUserHandle);
+  if (!valid_user_handle(account.user_handle)) return fail(PasskeyError::UserHandleLength);
 
   const auto id = random_bytes<kCredentialIdSize>();
   const P256Key key = P256Key::generate();
@@ -80,7 +80,8 @@ Result<NewPasskey, PasskeyError> generate_passkey(const PasskeyAccount& account,
 Result<Assertion, PasskeyError> sign_assertion(const Passkey& passkey, std::string_view rp_id,
                                                ByteView client_data_hash) {
   if (!valid_rp_id(rp_id)) return fail(PasskeyError::InvalidRpId);
-  if (client_data_hash.size() != kClientDataHashSize) return fail(PasskeyError::BadClientDataHash);
+  if (client_data_hash.size() != kClientDataHashSize)
+    return fail(PasskeyError::ClientDataHashLength);
   if (passkey.rp_id != rp_id) return fail(PasskeyError::RpMismatch);
   const std::optional<P256Key> key = decode_pkcs8(passkey.private_key);
   if (!key) return fail(PasskeyError::CorruptKey);

@@ -4,7 +4,13 @@
 
 namespace tindrell {
 
-enum class PasskeyError { InvalidRpId, BadUserHandle, BadClientDataHash, RpMismatch, CorruptKey };
+enum class PasskeyError {
+  InvalidRpId,
+  UserHandleLength,
+  ClientDataHashLength,
+  RpMismatch,
+  CorruptKey
+};
 
 std::string to_string(PasskeyError error);
 

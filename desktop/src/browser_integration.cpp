@@ -37,7 +37,7 @@ void AppBridgeEvents::touch() {
 
 Result<void> load_pairings(App& app) {
   PairingStore& pairings = app.bridge.pairings;
-  return as_text(pairings.load_pairings(),
+  return as_text(pairings.load_pairings(app.clock),
                  fmt::format("cannot read {}: ", pairings.file().string()));
 }
 

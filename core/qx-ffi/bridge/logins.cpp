@@ -21,13 +21,14 @@ SiteMatch best_fit(const Item& item, const Url& page) {
 
 }  // namespace
 
-CoreResult<std::vector<Item>> match_logins(Core& core, const Url& page) {
+CoreResult<std::vector<Item>> match_logins(Core& core, const Url& page, Unreadable unreadable) {
   const UnlockedView vault = TRY(core.unlocked());
   std::vector<MatchedLogin> matches;
-  TRY(core.for_each_item(vault, [&](Item item) {
+  const auto keep_if_fitting = [&](Item item) {
     const SiteMatch fit = best_fit(item, page);
     if (fit != SiteMatch::None) matches.push_back({fit, std::move(item)});
-  }));
+  };
+  TRY(core.for_each_item(vault, keep_if_fitting, unreadable));
   std::ranges::stable_sort(matches, [](const MatchedLogin& a, const MatchedLogin& b) {
     return a.fit != b.fit ? a.fit > b.fit : a.item.title < b.item.title;
   });

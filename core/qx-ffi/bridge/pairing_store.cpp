@@ -5,6 +5,9 @@
 namespace tindrell {
 namespace {
 
+/// A refusal that takes this long was a time-out, and the next would be one too.
+constexpr std::chrono::seconds kSlowRefusal{3};
+
 /// The key of a text that holds it unprotected.
 std::optional<PairingKey> decode_key32(std::string_view text) {
   const Result<SecretBytes> bytes = decode_base64<SecretBytes>(Base64::Standard, text);
@@ -17,17 +20,23 @@ bool needs_protecting(const StoredPairing& pairing) {
 
 }  // namespace
 
-Result<void> PairingStore::load_pairings() {
+Result<void> PairingStore::load_pairings(const Clock& clock) {
   const auto bytes = TRY(as_text(platform::read_file(file_)));
   if (!bytes) return {};
   auto pairings = TRY(as_text(json::read<std::vector<StoredPairing>>(text_of(*bytes))));
-  for (StoredPairing& pairing : pairings) pairing.key = open_key(pairing.stored_key);
+  bool keyring_is_silent = false;
+  for (StoredPairing& pairing : pairings) {
+    pairing.key = decode_key32(pairing.stored_key);
+    if (pairing.key || keyring_is_silent) continue;
+    const Clock::Duration asked = clock.monotonic();
+    pairing.key = unprotect_key(pairing.stored_key);
+    keyring_is_silent = !pairing.key && clock.monotonic() - asked >= kSlowRefusal;
+  }
   *pairings_.lock() = std::move(pairings);
   return {};
 }
 
-std::optional<PairingKey> PairingStore::open_key(std::string_view stored_key) {
-  if (std::optional<PairingKey> key = decode_key32(stored_key)) return key;
+std::optional<PairingKey> PairingStore::unprotect_key(std::string_view stored_key) {
   const Result<Bytes> blob = decode_base64(Base64::Standard, stored_key);
   if (!blob) return std::nullopt;
   const Result<SecretBytes> key = protection_.unprotect(*blob, {});

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/data_protection.h"
+#include "qx-base/clock.h"
 #include "qx-base/guarded.h"
 #include "qx-base/json.h"
 #include "qx-ffi/bridge/channel.h"
@@ -39,8 +40,9 @@ class PairingStore {
 
   const std::filesystem::path& file() const { return file_; }
 
-  /// A missing file holds no pairings; a damaged one is an error.
-  Result<void> load_pairings();
+  /// A missing file holds no pairings; a damaged one is an error. A keyring that does not answer
+  /// is waited for once, however many pairings there are.
+  Result<void> load_pairings(const Clock& clock);
 
   std::optional<PairingKey> find_key(std::string_view id) const;
   std::vector<StoredPairing> list_pairings() const { return *pairings_.lock(); }
@@ -49,7 +51,7 @@ class PairingStore {
   Result<void> revoke_pairing(std::string_view id);
 
  private:
-  std::optional<PairingKey> open_key(std::string_view stored_key);
+  std::optional<PairingKey> unprotect_key(std::string_view stored_key);
   Result<void> save_pairings(std::vector<StoredPairing>& pairings);
 
   std::filesystem::path file_;

@@ -24,9 +24,14 @@ std::string site_title(const Url& page) {
   return std::string(host);
 }
 
-/// An offer is never refused, so a vault that is locked or unreadable counts as empty.
+/// A damaged item must neither keep a password out of the vault nor hide the login it belongs to.
+CoreResult<std::vector<Item>> readable_logins(Core& core, const Url& page) {
+  return match_logins(core, page, Unreadable::Skip);
+}
+
+/// An offer is never refused, so a vault that is locked or out of reach counts as empty.
 std::vector<Item> known_logins(Core& core, const Url& page) {
-  return match_logins(core, page).value_or(std::vector<Item>());
+  return readable_logins(core, page).value_or(std::vector<Item>());
 }
 
 const Item* with_username(const std::vector<Item>& logins, std::string_view username) {
@@ -73,7 +78,8 @@ Reply queue_save(BridgeState& bridge, PendingSave offer, bool update) {
 /// The id of the login that an offer updates; none when it makes a new one.
 CoreResult<std::optional<Uuid>> choose_login(Core& core, const PendingSave& offer) {
   if (!offer.provider) {
-    const std::optional<Item> login = find_login(core, offer);
+    const std::vector<Item> logins = TRY(readable_logins(core, offer.page));
+    const Item* login = with_username(logins, offer.username);
     return login ? std::optional(login->id) : std::nullopt;
   }
   const std::vector<Item> logins = TRY(match_logins(core, offer.page));

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "qx-base/json_value.h"
 #include "qx-base/random.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/fake_data_protection.h"
 #include "tests/support/results.h"
 #include "tests/support/temp_folder.h"
@@ -12,15 +13,26 @@
 namespace tindrell::test {
 namespace {
 
+class SlowToRefuse : public FakeDataProtection {
+ public:
+  std::function<void()> wait = [] {};
+
+  Result<SecretBytes> unprotect(ByteView blob, ByteView entropy) override {
+    if (locked) wait();
+    return FakeDataProtection::unprotect(blob, entropy);
+  }
+};
+
 class PairingsFile : public testing::Test {
  protected:
-  Result<void> restart() { return store_.emplace(path_, protection_).load_pairings(); }
+  Result<void> restart() { return store_.emplace(path_, protection_).load_pairings(clock_); }
   void put(std::string_view text) { must(platform::write_file_atomic(path_, bytes_of(text))); }
   std::string text() { return std::string(text_of(must(platform::read_file(path_)).value())); }
 
+  FakeClock clock_;
   TempFolder folder_;
   std::filesystem::path path_ = folder_ / "pairings.json";
-  FakeDataProtection protection_;
+  SlowToRefuse protection_;
   std::optional<PairingStore> store_;
   const PairingKey key_ = random_secret<32>();
 };
@@ -54,6 +66,28 @@ TEST_F(PairingsFile, ALockedKeyringNeitherStopsTheStartNorErasesPairings) {
   EXPECT_FALSE(store_->find_key("revoked"));
   must(store_->revoke_pairing("kept"));
   EXPECT_EQ(text(), "[]");
+}
+
+TEST_F(PairingsFile, ASilentKeyringIsWaitedForOnce) {
+  constexpr std::chrono::seconds kTimeOut{5};
+  must(restart());
+  for (const char* id : {"a", "b", "c"}) must(store_->add_pairing({.id = id, .key = key_}));
+
+  protection_.locked = true;
+  protection_.wait = [&] { clock_.advance(kTimeOut); };
+  const Clock::Duration started = clock_.monotonic();
+  must(restart());
+  EXPECT_EQ(clock_.monotonic() - started, kTimeOut);
+  EXPECT_EQ(store_->list_pairings().size(), 3U);
+}
+
+TEST_F(PairingsFile, AKeyThatDoesNotOpenCostsNoOtherPairing) {
+  must(restart());
+  must(store_->add_pairing({.id = "foreign", .stored_key = SecretText("AAAA")}));
+  must(store_->add_pairing({.id = "ours", .key = key_}));
+  must(restart());
+  EXPECT_FALSE(store_->find_key("foreign"));
+  EXPECT_EQ(store_->find_key("ours"), key_);
 }
 
 TEST_F(PairingsFile, ARevocationThatCannotBeWrittenIsReportedAndStillHolds) {

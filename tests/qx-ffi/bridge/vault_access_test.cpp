@@ -50,6 +50,20 @@ TEST_F(VaultAccess, AnOfferOutlivesAFailedSave) {
   EXPECT_TRUE(pending_saves(bridge_).empty());
 }
 
+TEST_F(VaultAccess, AnUnreadableItemDoesNotTurnAnUpdateIntoASecondLogin) {
+  must(resolve_save(bridge_, offer_password("old"), true));
+  const std::string login = only_item();
+  vault_.add_login("Damaged");
+  vault_.run_sql("UPDATE item SET payload = wrapped_item_key WHERE hex(item_id) != upper('" +
+                 encode_hex(must(Uuid::parse(login)).bytes) + "')");
+  ASSERT_FALSE(core_.list_items());
+
+  const std::string offer = offer_password("new");
+  EXPECT_TRUE(pending_saves(bridge_).at(0).update);
+  must(resolve_save(bridge_, offer, true));
+  EXPECT_EQ(vault_.item(login).password.value().view(), "new");
+}
+
 TEST_F(VaultAccess, APasskeyThatFailsIsNotHandedOutAndCanBeTriedAgain) {
   const std::string creation = request_passkey("passkey_create");
   vault_.run_sql(kRefuseWrites);
