@@ -1,13 +1,14 @@
 // Writes the C++ source that carries a folder's files, compressed, inside the program:
 // node embed.js <folder> <out.cpp>
 
-import { readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { brotliCompressSync } from "node:zlib";
 
 const [folder, out] = process.argv.slice(2);
 
-const files = readdirSync(folder)
+const files = readdirSync(folder, { recursive: true })
+  .filter((name) => statSync(join(folder, name)).isFile())
   .sort()
   .map((name, index) => {
     const content = readFileSync(join(folder, name));

@@ -1,6 +1,7 @@
-// Bundles the page into the flat folder that the program embeds: node desktop/ui/bundle.js <outdir>
+// Bundles the page into the folder that the program embeds: node desktop/ui/bundle.js <outdir>
 
-import { dirname, resolve } from "node:path";
+import { readFileSync, writeFileSync } from "node:fs";
+import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "esbuild";
 
@@ -9,20 +10,23 @@ if (process.argv.length !== 3) {
   process.exit(2);
 }
 const outdir = resolve(process.argv[2]);
+const here = dirname(fileURLToPath(import.meta.url));
 
-try {
-  await build({
-    absWorkingDir: dirname(fileURLToPath(import.meta.url)),
-    entryPoints: { index: "index.html", app: "main.js" },
-    outdir,
-    bundle: true,
-    minify: true,
-    format: "esm",
-    target: ["safari16", "chrome110"],
-    loader: { ".html": "copy", ".woff2": "file" },
-    assetNames: "[name]",
-    logLevel: "warning",
-  });
-} catch {
-  process.exit(1); // esbuild has printed the reason.
-}
+const { metafile } = await build({
+  absWorkingDir: here,
+  entryPoints: { app: "main.js" },
+  outdir: join(outdir, "assets"),
+  entryNames: "[name]-[hash]",
+  bundle: true,
+  minify: true,
+  metafile: true,
+  format: "esm",
+  target: ["safari16", "chrome110"],
+  loader: { ".woff2": "file" },
+  logLevel: "warning",
+}).catch(() => process.exit(1)); // esbuild has printed the reason.
+
+const assets = Object.keys(metafile.outputs).map((path) => basename(path));
+const hashed = (_, extension) => assets.find((name) => name.endsWith(extension));
+const document = readFileSync(join(here, "index.html"), "utf8");
+writeFileSync(join(outdir, "index.html"), document.replace(/app-HASH(\.\w+)/g, hashed));

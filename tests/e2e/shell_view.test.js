@@ -37,7 +37,7 @@ test("the view", async (t) => {
 
   await t.test("cannot be led away", async () => {
     const addresses = [site.url, "file:///etc/passwd", "about:blank", "tindrell://elsewhere/"];
-    for (const address of [...addresses, "tindrell://localhost/app.js", "ipc://localhost/lock"]) {
+    for (const address of [...addresses, "tindrell://localhost/icon.svg", "ipc://localhost/lock"]) {
       await app.run((address) => {
         window.open(address);
         location.href = address;
