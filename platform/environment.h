@@ -21,6 +21,10 @@ Result<std::filesystem::path> state_folder();
 /// For sockets: `XDG_RUNTIME_DIR`; none outside a login session.
 std::optional<std::filesystem::path> runtime_folder();
 
+/// From now on, writing to a peer that has gone is an error and not the end of the process. The
+/// libraries for TLS and the TPM, and standard error itself, write without that care.
+void ignore_broken_pipes();
+
 /// Names the calling thread for debuggers and process lists, as far as the name fits.
 void set_thread_name(const std::string& name);
 

@@ -53,6 +53,10 @@ class Window : public Shell {
   /// Shows the page and runs the event loop until `exit`, whose status it returns. By then no
   /// handler and no tray action is running, and none will start.
   virtual int run(WindowHandlers handlers) = 0;
+
+  /// In place of `run`: tells a user who started the program from the desktop why it cannot start,
+  /// and waits until they have read it. Does nothing for a terminal or a script.
+  virtual void show_failure(const std::string& text) = 0;
 };
 
 /// Call once, on the main thread, before any other thread starts.

@@ -31,14 +31,13 @@ Result<std::unique_ptr<platform::Window>> open_main_window() {
                                 .storage_folder = state / kIdentifier / "window"});
 }
 
-Result<int> run(Clock& clock, const UpdateSource& update_source) {
-  const auto window = TRY(open_main_window());
+Result<int> run_in(platform::Window& window, Clock& clock, const UpdateSource& update_source) {
   const auto session = platform::open_session_monitor();
   const auto data_protection = platform::make_data_protection();
   const auto pin_prompt = platform::make_pin_dialog();
   const Services services{.clock = clock,
-                          .shell = *window,
-                          .clipboard = window->clipboard(),
+                          .shell = window,
+                          .clipboard = window.clipboard(),
                           .session = *session,
                           .data_protection = *data_protection,
                           .pin_prompt = *pin_prompt,
@@ -46,7 +45,7 @@ Result<int> run(Clock& clock, const UpdateSource& update_source) {
 
   const std::filesystem::path data_dir = TRY(find_data_dir());
   const std::unique_ptr<App> app = TRY(setup_app(services, data_dir));
-  return window->run({
+  return window.run({
       .invoke = [&app](platform::Invoke invoke) { invoke_handler(*app, std::move(invoke)); },
       .terminate = [&app] { quit(*app); },
   });
@@ -55,10 +54,15 @@ Result<int> run(Clock& clock, const UpdateSource& update_source) {
 }  // namespace
 
 int run_program(Clock& clock, const UpdateSource& update_source) {
+  platform::ignore_broken_pipes();
   register_native_host_in_snap();
-  const Result<int> status = run(clock, update_source);
-  if (!status) log_line("error while running Tindrell: " + status.error());
-  return status.value_or(EXIT_FAILURE);
+  const auto window = open_main_window();
+  const Result<int> status = window ? run_in(**window, clock, update_source) : fail(window.error());
+  if (status) return *status;
+
+  log_line("error while running Tindrell: " + status.error());
+  if (window) (*window)->show_failure(status.error());
+  return EXIT_FAILURE;
 }
 
 }  // namespace tindrell::desktop

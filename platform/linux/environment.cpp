@@ -6,6 +6,7 @@
 
 #include <array>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 
 namespace tindrell::platform {
@@ -64,6 +65,10 @@ Result<fs::path> state_folder() {
 
 std::optional<fs::path> runtime_folder() {
   return absolute_path(environment_variable("XDG_RUNTIME_DIR"));
+}
+
+void ignore_broken_pipes() {
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void set_thread_name(const std::string& name) {

@@ -1,8 +1,7 @@
 #include <unistd.h>
 
-#include <csignal>
-
 #include "platform/byte_stream.h"
+#include "platform/environment.h"
 #include "platform/linux/descriptor.h"
 
 namespace tindrell::platform {
@@ -21,8 +20,7 @@ class StandardStreams final : public ByteStream {
 }  // namespace
 
 std::unique_ptr<ByteStream> standard_streams() {
-  // Unlike a socket, a pipe cannot be written without this signal when its reader has gone.
-  std::signal(SIGPIPE, SIG_IGN);
+  ignore_broken_pipes();
   return std::make_unique<StandardStreams>();
 }
 

@@ -15,6 +15,7 @@ TestApp::TestApp() {
     setenv(name, home_.path().c_str(), 1);
   }
   setenv("TINDRELL_DEVICE_KEY", "file", 1);
+  setenv("TINDRELL_TPM", "device:/nonexistent", 1);
   std::filesystem::permissions(home_.path(), std::filesystem::perms::owner_all);
 
   shell_.on_event = [this](std::string_view event, std::string_view payload) {

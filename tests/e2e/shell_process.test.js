@@ -30,18 +30,48 @@ for (const signal of ["SIGTERM", "SIGINT"]) {
   });
 }
 
-test("a vault that cannot be opened ends the start and is left untouched", async (t) => {
-  const { dataDir, launch } = await bareDesktop(t);
+async function damageVault(dataDir) {
   const vault = join(dataDir, "vault.sqlite");
   const content = "This is no database. ".repeat(500);
   await mkdir(dataDir, { recursive: true });
   await writeFile(vault, content);
+  return { vault, content };
+}
+
+test("a vault that cannot be opened ends the start and is left untouched", async (t) => {
+  const { dataDir, launch } = await bareDesktop(t);
+  const { vault, content } = await damageVault(dataDir);
 
   const program = launch();
   assert.deepEqual(await program.ended, [1, null], program.log());
   const message = `error while running Tindrell: cannot open the vault ${vault}: `;
   await eventually(message, () => program.log().includes(message));
   assert.equal(await readFile(vault, "utf8"), content);
+});
+
+const dismissals = {
+  "a key": (env, dialog) => xTool(env, "xdotool", "windowfocus", "--sync", dialog, "key", "Escape"),
+  "a signal": (env, dialog, program) => process.kill(program.pid, "SIGTERM"),
+};
+for (const [means, dismiss] of Object.entries(dismissals)) {
+  test(`on a desktop a failed start shows a dialog until ${means} ends it`, async (t) => {
+    const { env, dataDir, launch } = await bareDesktop(t);
+    await damageVault(dataDir);
+    const program = launch({ XDG_CURRENT_DESKTOP: "GNOME" });
+    const { window } = await eventually("the dialog", () => mainWindow(env));
+    await dismiss(env, window, program);
+    assert.deepEqual(await program.ended, [1, null], program.log());
+    assert.doesNotMatch(program.log(), /CRITICAL/);
+  });
+}
+
+test("launches no session bus where there is none", async (t) => {
+  const { env, launch } = await bareDesktop(t);
+  const launcher = join(env.HOME, "dbus-launch");
+  await writeFile(launcher, `#!/bin/sh\n: >"$0.ran"\nexit 1\n`, { mode: 0o755 });
+  launch({ PATH: env.HOME });
+  await eventually("the window", () => mainWindow(env));
+  assert.ok(!existsSync(`${launcher}.ran`));
 });
 
 test("without a display it says so and creates no vault", async (t) => {

@@ -1,7 +1,8 @@
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync } from "node:fs";
-import { readlinkSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, readlinkSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -13,14 +14,20 @@ const CHECK_FAILED = "Couldn't check for updates: ";
 const INSTALL_FAILED = "The update couldn't be installed: ";
 const DAY_MS = 24 * 60 * 60 * 1000;
 
-/** A copy of the program in a folder of its own, so that an installer can do no harm. */
-async function startInstalled(t, server) {
+function temporaryFolder(t) {
   const folder = mkdtempSync(join(tmpdir(), "tindrell installed-"));
   t.after(() => rmSync(folder, { recursive: true }));
-  const program = join(folder, "tindrell_desktop");
-  copyFileSync(programPath("tindrell_headless"), program);
+  return folder;
+}
+
+/** A copy of the program in a folder of its own, so that an installer can do no harm. */
+async function startInstalled(t, server, launcher = []) {
+  const folder = temporaryFolder(t);
+  const copy = join(folder, "tindrell_desktop");
+  copyFileSync(programPath("tindrell_headless"), copy);
   writeFileSync(join(folder, "tindrell_nmh"), "old nmh");
-  return Object.assign(await startDevice(t, { program, env: server.env }), { folder });
+  const [program, ...args] = [...launcher, copy];
+  return Object.assign(await startDevice(t, { program, args, env: server.env }), { folder });
 }
 
 /** Stands for a new version: notes that it ran, and is the real program under that version. */
@@ -238,6 +245,39 @@ test("an installer that cannot start leaves the program running, locked", async 
   assert.deepEqual(device.payloads("update-progress"), [[bytes.length, null]]);
   assert.equal((await device.call("state")).locked, true);
   assert.deepEqual(device.payloads("locked"), []);
+});
+
+test("a program that the user may not replace downloads nothing and stays open", async (t) => {
+  const server = await startUpdateServer(t);
+  server.published = release(server, "10.0.0");
+  const boundByPermissions = ["setpriv", "--inh-caps=-all", "--bounding-set=-dac_override"];
+  const device = await startInstalled(t, server, process.getuid() === 0 ? boundByPermissions : []);
+  await device.createVault();
+  await device.call("check_update");
+
+  chmodSync(device.folder, 0o500);
+  const error = await device
+    .failure("install_update")
+    .finally(() => chmodSync(device.folder, 0o700));
+  assert.ok(error.startsWith(`${INSTALL_FAILED}cannot replace the program: `), error);
+  assert.deepEqual(new Set(server.requests), new Set(["/updates/latest.json"]));
+  assert.equal((await device.call("state")).locked, false);
+});
+
+test("an installer that cannot unpack keeps both programs and starts the old one", async (t) => {
+  const server = await startUpdateServer(t);
+  const { bytes } = release(server, "10.0.0", { nmh: randomBytes(100_000) });
+  const installer = join(temporaryFolder(t), "package");
+  writeFileSync(installer, bytes.subarray(0, -50_000));
+  const folder = temporaryFolder(t);
+  writeFileSync(join(folder, "tindrell_desktop"), "#!/bin/sh\necho old\n", { mode: 0o755 });
+  writeFileSync(join(folder, "tindrell_nmh"), "old nmh");
+
+  const { stdout, stderr } = spawnSync("sh", [installer, folder], { encoding: "utf8" });
+  assert.ok(stderr.includes(`the update could not be installed in ${folder}\n`), stderr);
+  assert.equal(stdout, "old\n");
+  assert.equal(readFileSync(join(folder, "tindrell_nmh"), "utf8"), "old nmh");
+  assert.deepEqual(readdirSync(folder).sort(), ["tindrell_desktop", "tindrell_nmh"]);
 });
 
 test("checks come after a minute and then daily, while they are on", async (t) => {

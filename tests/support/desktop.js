@@ -27,11 +27,7 @@ export async function bareDesktop(t) {
   const env = { PATH: process.env.PATH, HOME: home, DISPLAY: display.name, TINDRELL_TPM: NO_TPM };
 
   function launch(changes = {}) {
-    // With no dbus-launch on its path, GTK cannot start a bus of its own.
-    const options = {
-      env: { ...env, PATH: home, ...changes },
-      stdio: ["ignore", "ignore", "pipe"],
-    };
+    const options = { env: { ...env, ...changes }, stdio: ["ignore", "ignore", "pipe"] };
     const program = startGroup(programPath("tindrell_desktop"), [], options);
     programs.push(program);
     return program;

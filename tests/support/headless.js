@@ -18,6 +18,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { eventually, PATIENCE_MS } from "./eventually.js";
+import { cleanUp } from "./processes.js";
 
 export const PASSWORD = "correct horse battery staple";
 /** Keeps a test away from the TPM of the computer that it runs on. */
@@ -62,7 +63,7 @@ export class Device {
     this.#options = options;
     this.home = options.home ?? mkdtempSync(join(tmpdir(), "tindrell-"));
     this.env = { ...homeEnvironment(this.home), ...options.env };
-    t?.after(() => this.dispose());
+    if (t) cleanUp(t, () => this.dispose());
   }
 
   get dataDir() {

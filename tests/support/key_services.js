@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { eventually } from "./eventually.js";
-import { runTool } from "./processes.js";
+import { cleanUp, runTool } from "./processes.js";
 
 const BUS_CONFIG = fileURLToPath(new URL("bus.conf", import.meta.url));
 
@@ -19,7 +19,7 @@ class Service {
   #children = [];
 
   constructor(t) {
-    t.after(async () => {
+    cleanUp(t, async () => {
       for (const child of this.#children) await this.end(child, "SIGKILL");
       rmSync(this.folder, { recursive: true, force: true });
     });

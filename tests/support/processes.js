@@ -9,6 +9,18 @@ export async function runTool(tool, args, env) {
   return (await promisify(execFile)(tool, args.map(String), { env })).stdout;
 }
 
+const cleanUps = new WeakMap();
+
+/**
+ * Like `t.after`, but last in, first out, so that a program ends before the services that it uses.
+ * The TPM library leaks when its TPM dies in mid-connection, which a sanitizer would report.
+ */
+export function cleanUp(t, step) {
+  if (!cleanUps.has(t)) t.after(() => cleanUps.get(t)());
+  const earlier = cleanUps.get(t);
+  cleanUps.set(t, () => step().finally(earlier));
+}
+
 export function terminate(pid) {
   try {
     process.kill(pid, "SIGTERM");

@@ -45,13 +45,17 @@ template <class T>
 struct Storage<std::optional<T>> : std::type_identity<std::optional<typename Storage<T>::type>> {};
 
 template <class T>
+constexpr bool kRequired = true;
+template <class T>
+constexpr bool kRequired<std::optional<T>> = false;
+
+template <class T>
 Argument argument(std::string_view key, T& value) {
-  return {key, !requires {value.has_value();
+  const auto read = [](json::Reader& in, void* into) {
+    return json::Codec<T>::read(in, *static_cast<T*>(into));
+  };
+  return {key, kRequired<T>, &value, read};
 }
-, &value,
-    [](json::Reader& in, void* into) { return json::Codec<T>::read(in, *static_cast<T*>(into)); }
-};  // namespace detail
-}  // namespace tindrell::desktop
 
 template <class Run>
 Answer answer_of(Run run) {

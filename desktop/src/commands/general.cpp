@@ -41,8 +41,9 @@ Result<void> set_idle_minutes(App& app, uint64_t minutes) {
 void set_title_bar_colors(App& app, std::string_view background, std::string_view text) {
   const auto background_color = parse_hex_color(background);
   const auto text_color = parse_hex_color(text);
-  if (background_color && text_color)
+  if (background_color && text_color) {
     app.shell.set_title_bar_colors(*background_color, *text_color);
+  }
 }
 
 }  // namespace tindrell::desktop

@@ -7,8 +7,8 @@
 // The update server's latest.json:
 //
 //     {"version": "1.3.0", "notes": "…",
-//      "platforms": {"linux-x86_64": {"url": "https://…", "signature": "<base64 of the
-//      .minisig>"}}}
+//      "platforms": {"linux-x86_64": {"url": "https://…",
+//                                     "signature": "<base64 of the .minisig>"}}}
 //
 // It is not signed, so nothing in it is believed until the package's signature bears it out.
 

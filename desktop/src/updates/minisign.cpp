@@ -90,8 +90,9 @@ void MinisignVerifier::add(ByteView piece) {
 Result<void> MinisignVerifier::finish() {
   ByteArray<kDigestSize> digest{};
   crypto_generichash_blake2b_final(&hash_, digest.data(), digest.size());
-  if (!has_signed(key_, digest, signature_))
+  if (!has_signed(key_, digest, signature_)) {
     return fail("the package does not match its signature");
+  }
   return {};
 }
 

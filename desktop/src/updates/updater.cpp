@@ -63,8 +63,9 @@ Result<platform::Installer> download_update(const UpdateSource& source, const Up
   const HttpSink sink = [&](const HttpPiece& piece) -> Result<void> {
     TRY(require_success(piece.status));
     received += piece.bytes.size();
-    if (std::max(received, piece.total.value_or(0)) > kMaxPackageSize)
+    if (std::max(received, piece.total.value_or(0)) > kMaxPackageSize) {
       return fail("the package is too large");
+    }
     verifier.add(bytes_of(piece.bytes));
     TRY(installer.append(bytes_of(piece.bytes)));
     progress(received, piece.total);

@@ -4,8 +4,7 @@
 #include "desktop/src/updates/source.h"
 #include "platform/installer.h"
 
-// The only road by which downloaded code comes to run. Both calls block on the network until
-// `stop`.
+// The only road by which downloaded code comes to run. Both calls block; `stop` cuts them short.
 
 namespace tindrell::desktop {
 

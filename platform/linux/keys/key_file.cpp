@@ -15,8 +15,7 @@ constexpr std::string_view kLockName = "protection-key.lock";
 
 /// Lasts until the descriptor is closed.
 IoResult<Descriptor> take_turn(const std::filesystem::path& lock) {
-  TRY(create_private_file(lock));
-  Descriptor file(TRY(system_call([&] { return open(lock.c_str(), O_RDWR | O_CLOEXEC); })));
+  Descriptor file = TRY(open_file(lock, O_RDWR | O_CREAT));
   TRY(system_call([&] { return flock(file.get(), LOCK_EX); }));
   return file;
 }

@@ -2,8 +2,8 @@
 
 #include <libsecret/secret.h>
 
-#include "platform/environment.h"
-#include "platform/linux/keys/deadline.h"
+#include "platform/linux/bus.h"
+#include "platform/linux/deadline.h"
 #include "qx-base/base64.h"
 #include "qx-base/uuid.h"
 
@@ -56,28 +56,10 @@ class Call {
   GError* error_ = nullptr;
 };
 
-/// Never GLib's last resort of launching a bus, whose fresh keyring would prompt and hang.
-std::optional<std::string> session_bus_address() {
-  if (auto address = environment_variable("DBUS_SESSION_BUS_ADDRESS")) {
-    if (address->empty() || address->starts_with("autolaunch:")) return std::nullopt;
-    return address;
-  }
-  const auto runtime = runtime_folder();
-  std::error_code ignored;
-  if (!runtime || !std::filesystem::is_socket(*runtime / "bus", ignored)) return std::nullopt;
-  const Handle<char, g_free> path(g_dbus_address_escape_value((*runtime / "bus").c_str()));
-  return std::string("unix:path=") + path.get();
-}
-
-/// Asks over a connection of its own: a silent bus would block the shared one beyond any limit.
 Result<bool> has_default_keyring(Call& call) {
   const std::optional<std::string> address = session_bus_address();
   if (!address) return false;
-  const Object<GDBusConnection> bus(g_dbus_connection_new_for_address_sync(
-      address->c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, call.cancellable(), call.error()));
+  const Object<GDBusConnection> bus = connect_to_bus(address->c_str(), call.cancellable());
   if (!bus && call.timed_out()) return fail(call.failure());
   if (!bus) return false;
 

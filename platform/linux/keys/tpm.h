@@ -11,8 +11,7 @@
 
 namespace tindrell::platform {
 
-/// A key or session in one of the TPM's few slots, which it frees again. Must not outlive its
-/// `Tpm`.
+/// Holds one of the TPM's few slots for a key or session. Must not outlive its `Tpm`.
 class TpmSlot {
  public:
   TpmSlot(ESYS_CONTEXT* context, ESYS_TR handle) : context_(context, Flush{handle}) {}

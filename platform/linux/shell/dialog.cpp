@@ -4,6 +4,7 @@
 
 #include "platform/linux/gobject.h"
 #include "platform/linux/shell/gtk_thread.h"
+#include "qx-base/text.h"
 
 namespace tindrell::platform {
 namespace {
@@ -39,6 +40,19 @@ void run_dialog(const std::function<GtkDialog*(GtkWindow* parent)>& build,
     show_over_parent(GTK_WINDOW(dialog));
   });
   gone.wait();
+}
+
+void open_error_dialog(const std::string& heading, const std::string& text,
+                       std::function<void()> on_close) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_CLOSE, "%s", heading.c_str());
+  // The text may hold a path, which need not be UTF-8.
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                           repair_utf8(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), g_get_application_name());
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), FALSE);
+  on_signal(dialog, "response", [on_close = std::move(on_close)](GtkWidget*, int) { on_close(); });
+  gtk_window_present(GTK_WINDOW(dialog));
 }
 
 }  // namespace tindrell::platform

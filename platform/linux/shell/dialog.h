@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <string>
 
 namespace tindrell::platform {
 
@@ -14,5 +15,9 @@ void set_dialog_parent(GtkWindow* window);
 /// the dialog is destroyed afterwards. If the program quits first, this returns without `read`.
 void run_dialog(const std::function<GtkDialog*(GtkWindow* parent)>& build,
                 const std::function<void(int response)>& read);
+
+/// Shows an error in a window of its own, without waiting. Main thread only.
+void open_error_dialog(const std::string& heading, const std::string& text,
+                       std::function<void()> on_close);
 
 }  // namespace tindrell::platform

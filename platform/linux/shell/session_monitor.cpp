@@ -6,7 +6,8 @@
 #include <array>
 
 #include "platform/environment.h"
-#include "platform/linux/gobject.h"
+#include "platform/linux/bus.h"
+#include "platform/linux/deadline.h"
 
 namespace tindrell::platform {
 namespace {
@@ -60,11 +61,8 @@ class Bus {
     if (connection_ && !g_dbus_connection_is_closed(connection_.get())) return true;
     const Handle<char, g_free> address(g_dbus_address_get_for_bus_sync(type_, nullptr, nullptr));
     if (!address) return false;
-    constexpr auto kFlags =
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    connection_.reset(
-        g_dbus_connection_new_for_address_sync(address.get(), kFlags, nullptr, nullptr, nullptr));
+    const Deadline deadline{milliseconds(kAnswerTimeoutMs)};
+    connection_ = connect_to_bus(address.get(), deadline.cancellable());
     return connection_ != nullptr;
   }
 

@@ -51,7 +51,7 @@ WindowTheme::WindowTheme() {
 
 Answer WindowTheme::set(ByteView arguments) {
   const auto [theme] = TRY(as_text(json::read<ThemeArguments>(text_of(arguments)),
-                                   "invalid args `theme` for command `set_window_theme`: "));
+                                   "invalid argument `theme` for command `set_window_theme`: "));
   chosen_dark_ = theme ? std::optional(theme == Theme::Dark) : std::nullopt;
   apply();
   return SecretText("null");

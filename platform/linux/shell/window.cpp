@@ -1,10 +1,12 @@
 #include "platform/window.h"
 
 #include <glib-unix.h>
+#include <unistd.h>
 
 #include <csignal>
 
 #include "platform/files.h"
+#include "platform/linux/bus.h"
 #include "platform/linux/shell/command_channel.h"
 #include "platform/linux/shell/dialog.h"
 #include "platform/linux/shell/page_files.h"
@@ -21,6 +23,11 @@ namespace {
 
 constexpr const char* kIconFile = "icon.svg";
 constexpr int kIconPixels = 128;
+
+/// Whether there is a user at the screen who cannot see standard error.
+bool started_from_desktop() {
+  return environment_variable("XDG_CURRENT_DESKTOP") && isatty(STDERR_FILENO) == 0;
+}
 
 class WebWindow final : public Window {
  public:
@@ -45,6 +52,14 @@ class WebWindow final : public Window {
     run_gtk_loop();
     shut_down();
     return exit_status_;
+  }
+
+  void show_failure(const std::string& text) override {
+    if (!started_from_desktop()) return;
+    commands_.stop();  // The hidden page loads meanwhile, and nothing is there to answer it.
+    handlers_.terminate = [this] { exit(EXIT_FAILURE); };
+    open_error_dialog(config_.title + " could not start", text, close_gtk_loop);
+    run_gtk_loop();
   }
 
   void emit(std::string_view event, std::string_view payload) override {
@@ -162,6 +177,8 @@ IoResult<void> store_icon(const WindowConfig& config) {
 }  // namespace
 
 Result<std::unique_ptr<Window>> open_window(WindowConfig config) {
+  // GTK, WebKit and the tray would otherwise launch a bus where the session has none.
+  if (!session_bus_address()) g_setenv(kSessionBusVariable, "disabled:", TRUE);
   g_set_prgname(config.identifier.c_str());
   gdk_set_program_class(config.identifier.c_str());
   g_set_application_name(config.title.c_str());

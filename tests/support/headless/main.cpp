@@ -15,6 +15,7 @@
 #include "desktop/src/commands/dispatcher.h"
 #include "desktop/src/locking.h"
 #include "desktop/src/startup.h"
+#include "platform/environment.h"
 #include "qx-base/log.h"
 #include "qx-base/text.h"
 #include "tests/support/headless/host.h"
@@ -81,7 +82,7 @@ Result<int> run(std::span<char*> options) {
 }  // namespace tindrell::test
 
 int main(int argc, char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);
+  tindrell::platform::ignore_broken_pipes();
   for (const int ending : {SIGINT, SIGTERM}) {
     std::signal(ending, [](int /*signal*/) { tindrell::test::LineReader::interrupt(); });
   }
