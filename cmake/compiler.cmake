@@ -20,6 +20,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
   add_compile_options(
     -Wshadow=local -Wno-restrict -Wno-maybe-uninitialized -Wno-stringop-overflow
     -Wno-stringop-overread -Wno-array-bounds)
+else()
+  # Clang raises this inside that library's stable sort.
+  add_compile_options(-Wno-deprecated-declarations)
 endif()
 
 add_compile_options(-fstack-protector-strong -fstack-clash-protection)
