@@ -49,6 +49,7 @@ Result<fs::path> base_folder(const std::string& variable, const fs::path& below_
 }  // namespace
 
 std::optional<std::string> environment_variable(const std::string& name) {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the environment is fixed before any thread starts.
   if (const char* value = std::getenv(name.c_str())) return value;
   if (name == "COMPUTERNAME") return host_name();
   if (name == "USERNAME") return account_field(&passwd::pw_name);

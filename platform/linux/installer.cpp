@@ -21,7 +21,7 @@ constexpr const char* kOwnPath = "/proc/self/fd/3";
 
 IoResult<fs::path> writable_program_folder() {
   std::error_code error;
-  const fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
+  fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
   if (error) return fail(IoError{error});
   TRY(system_call([&] { return access(folder.c_str(), W_OK); }));
   return folder;

@@ -37,6 +37,18 @@ test("locks when the screen saver becomes active", async (t) => {
   await assertLocksAfter(app, () => setActive("True"), "screen-locked");
 });
 
+test("a bus that never answers does not keep auto-lock from its work", async (t) => {
+  const bus = await startBus(t);
+  const app = await openVaultWindow(t, {
+    DBUS_SYSTEM_BUS_ADDRESS: bus.address,
+    WAYLAND_DISPLAY: "wayland-0",
+    GDK_BACKEND: "x11",
+  });
+  await app.invoke("set_idle_minutes", { minutes: 1 });
+  await bus.whileSilent(() => app.passTime(60_000));
+  assert.deepEqual(await app.lockReasons(), ["idle"]);
+});
+
 test("under Wayland the compositor tells the idle time", async (t) => {
   const bus = await startBus(t);
   const monitor = await bus.mock(

@@ -62,5 +62,10 @@ export async function startBus(t) {
     return { lock: () => call(service, `${path}/session/${id}`, setter, "true") };
   }
 
-  return { address, call, mock, mockLogind };
+  async function whileSilent(work) {
+    daemon.child.kill("SIGSTOP");
+    await work().finally(() => daemon.child.kill("SIGCONT"));
+  }
+
+  return { address, call, mock, mockLogind, whileSilent };
 }

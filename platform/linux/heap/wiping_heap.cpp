@@ -10,6 +10,8 @@
 // The sanitizers bring operators of their own, and need them to find faults.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 
+// NOLINTBEGIN(cert-dcl54-cpp,misc-new-delete-overloads): the standard `new` calls `malloc`.
+
 // The standard library's array, sized and nothrow forms all end up here.
 void operator delete(void* memory) noexcept {
   if (!memory) return;
@@ -20,5 +22,7 @@ void operator delete(void* memory) noexcept {
 void operator delete(void* memory, std::size_t /*size*/) noexcept {
   operator delete(memory);
 }
+
+// NOLINTEND(cert-dcl54-cpp,misc-new-delete-overloads)
 
 #endif

@@ -26,7 +26,7 @@ Result<std::optional<Secret<32>>> read_key_file() {
   const std::filesystem::path file = TRY(keys_folder()) / kFileName;
   const auto content = TRY(as_text(read_file(file)));
   if (!content) return std::nullopt;
-  const auto key = to_fixed<Secret<32>>(*content);
+  auto key = to_fixed<Secret<32>>(*content);
   if (!key) return fail("the key file " + file.string() + " is damaged");
   return key;
 }

@@ -19,6 +19,7 @@ constexpr TPML_PCR_SELECTION kNoPcrs{};
 
 /// Set before `main`, while no other thread reads the environment. The library's log would fill
 /// standard error on every computer without a TPM, and at higher levels it prints secrets.
+// NOLINTNEXTLINE(concurrency-mt-unsafe): see above.
 [[maybe_unused]] const int kLogSilenced = setenv("TSS2_LOG", "all+none", 1);
 
 /// The usual P-256 storage root key. The TPM derives the same one each time, so nothing is kept in
