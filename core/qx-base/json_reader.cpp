@@ -25,6 +25,17 @@ bool are_plain(const char* eight) {
   return (flags & kEach * 0x80) == 0;
 }
 
+/// Whether a number that no `double` holds is too small for one, rather than too large.
+bool rounds_to_zero(std::string_view token) {
+  const auto [digits, power] = split_once(token, token.contains('E') ? 'E' : 'e');
+  const std::string_view exponent_text = power.value_or("0");
+  const auto exponent =
+      parse_integer<int32_t>(exponent_text.substr(exponent_text.starts_with('+') ? 1 : 0));
+  if (!exponent) return exponent_text.starts_with('-');
+  const auto point = std::ssize(digits.substr(0, digits.find('.')));
+  return point + *exponent <= static_cast<int64_t>(digits.find_first_of("123456789"));
+}
+
 Parsed<std::string> describe_next(Reader& in) {
   switch (TRY(in.peek())) {
     case Type::Null: TRY(in.null()); return "null";
@@ -143,8 +154,7 @@ Parsed<Number> Reader::number(std::string_view expected) {
   if (const auto whole = parse_integer<int64_t>(token); whole && *whole < 0) return Number(*whole);
   double value = 0;
   const std::errc fault = std::from_chars(token.data(), token.data() + token.size(), value).ec;
-  const bool rounds_to_zero = token.find('-', 1) != std::string_view::npos;
-  if (fault != std::errc() && !rounds_to_zero) return fail(error("number out of range"));
+  if (fault != std::errc() && !rounds_to_zero(token)) return fail(error("number out of range"));
   return Number(value);
 }
 

@@ -84,6 +84,17 @@ TEST(JsonValue, AgreesWithAnotherParserOnEverySmallMutation) {
   }
 }
 
+TEST(JsonValue, RoundsTinyNumbersToZeroAndRefusesHugeOnes) {
+  const std::string zeros(400, '0');
+  const std::string vast = "1" + zeros;
+  for (const std::string& tiny : {"0." + zeros + "1", "-0." + zeros + "1e+5", "1e-" + vast}) {
+    EXPECT_EQ(must(json::read<json::Value>(tiny)), 0.0) << tiny;
+  }
+  for (const std::string& huge : {vast, vast + "e-5", "-1e" + vast, "0.1E+" + vast}) {
+    EXPECT_FALSE(json::read<json::Value>(huge)) << huge;
+  }
+}
+
 TEST(JsonValue, NestsAtMost127Deep) {
   const auto nested = [](size_t depth) {
     return std::string(depth, '[') + std::string(depth, ']');

@@ -80,6 +80,19 @@ TEST_F(StoreTest, AFailedTransactionUndoesOnlyItsOwnWrites) {
   EXPECT_TRUE(must(store().meta_get("outer")));
 }
 
+TEST_F(StoreTest, AnAbandonedTransactionDoesNotSwallowLaterWrites) {
+  const auto run_out_of_memory = [&]() -> StoreResult<void> {
+    TRY(store().meta_put("abandoned", {}));
+    throw std::bad_alloc();
+  };
+  const auto nested = [&] { return store().transaction(run_out_of_memory); };
+  EXPECT_THROW(std::ignore = store().transaction(nested), std::bad_alloc);
+  must(store().transaction([&] { return store().meta_put("later", {}); }));
+  reopen();
+  EXPECT_FALSE(must(store().meta_get("abandoned")));
+  EXPECT_TRUE(must(store().meta_get("later")));
+}
+
 TEST_F(StoreTest, ADamagedRowFailsTheOperationAndIsNotOverwritten) {
   const std::pair<std::string, const char*> cases[] = {
       {"updated_by = x'00'", "invalid length: expected 16 bytes, found 1"},

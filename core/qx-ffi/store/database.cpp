@@ -132,16 +132,30 @@ StoreResult<void> Database::transaction(const std::function<bool()>& body) {
   // IMMEDIATE, so that another process cannot write between the body's read and its write.
   TRY(execute(outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT nested"));
   ++transaction_depth_;
-  const bool wanted = body();
   StoreResult<void> outcome;
-  if (wanted) outcome = execute(outermost ? "COMMIT" : "RELEASE nested");
-  if (!wanted || !outcome) {
-    const bool undone = !outermost && execute("ROLLBACK TO nested") && execute("RELEASE nested");
-    // This fails only when SQLite has rolled back already.
-    if (!undone) std::ignore = execute("ROLLBACK");
+  bool kept = false;
+  try {
+    if (body()) {
+      outcome = execute(outermost ? "COMMIT" : "RELEASE nested");
+      kept = outcome.has_value();
+    }
+  } catch (...) {
+    // Left open, the transaction would take in every later write and commit none of them.
+    leave_transaction(false);
+    throw;
   }
-  --transaction_depth_;
+  leave_transaction(kept);
   return outcome;
+}
+
+void Database::leave_transaction(bool kept) {
+  const bool outermost = --transaction_depth_ == 0;
+  if (kept) return;
+  const auto run_bare = [this](const char* sql) {
+    return sqlite3_exec(connection_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
+  // The whole rollback fails only when SQLite has rolled back already.
+  if (outermost || !run_bare("ROLLBACK TO nested; RELEASE nested")) run_bare("ROLLBACK");
 }
 
 }  // namespace tindrell::sql

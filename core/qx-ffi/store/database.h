@@ -58,6 +58,7 @@ class Database {
   explicit Database(sqlite3* connection) : connection_(connection) {}
 
   StoreError last_error() const;
+  void leave_transaction(bool kept);
   StoreResult<Statement> take_statement(std::string_view sql);
   StoreResult<void> run(sqlite3_stmt* statement, const Values& values,
                         const std::function<StoreResult<bool>(Row)>& visit);

@@ -35,8 +35,9 @@ void append_version(Values& values, const ItemRecord& record) {
 StoreResult<Uuid> read_uuid(Row& row) {
   const ByteView blob = TRY(row.blob());
   const auto bytes = to_fixed<ByteArray<16>>(blob);
-  if (!bytes)
+  if (!bytes) {
     return corrupt(fmt::format("invalid length: expected 16 bytes, found {}", blob.size()));
+  }
   return Uuid{*bytes};
 }
 
