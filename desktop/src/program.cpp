@@ -8,6 +8,7 @@
 #include "desktop/src/locking.h"
 #include "desktop/src/startup.h"
 #include "platform/environment.h"
+#include "platform/memory.h"
 #include "platform/pin_dialog.h"
 #include "qx-base/log.h"
 #include "qx-ffi/bridge/host_manifests.h"
@@ -55,6 +56,7 @@ Result<int> run_in(platform::Window& window, Clock& clock, const UpdateSource& u
 
 int run_program(Clock& clock, const UpdateSource& update_source) {
   platform::ignore_broken_pipes();
+  platform::protect_memory();
   register_native_host_in_snap();
   const auto window = open_main_window();
   const Result<int> status = window ? run_in(**window, clock, update_source) : fail(window.error());

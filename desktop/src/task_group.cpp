@@ -18,7 +18,7 @@ Result<void> TaskGroup::spawn(std::string name, Task task) {
         std::jthread([this, &slot, name = std::move(name), task = std::move(task)]() mutable {
           platform::set_thread_name(name);
           std::exchange(task, nullptr)(stop_token());
-          scrub_stack();  // The C library keeps an ended thread's stack for the next thread.
+          scrub_stack();  // The stack stays until the thread is joined, by a later `spawn`.
           slot.ended = true;
         });
   } catch (const std::system_error& error) {

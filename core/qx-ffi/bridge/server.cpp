@@ -12,18 +12,23 @@ namespace {
 
 constexpr std::chrono::seconds kAcceptRetryPause{1};
 
+/// Never inlined, so that all of its stack lies where `scrub_stack` reaches.
+[[gnu::noinline]] bool serve_message(BridgeState& bridge, ConnectionState& connection,
+                                     platform::IpcConnection& pipe) {
+  const auto frame = platform::read_frame(pipe);
+  if (!frame || !*frame) return false;
+  const Reply reply = handle_bridge_message(bridge, connection, **frame);
+  return platform::write_frame(pipe, json::write_secret(reply)).has_value();
+}
+
 /// One message at a time, until the client leaves or breaks the framing. Neither is worth a line
 /// in the log.
 void serve_ipc_connection(BridgeState& bridge, std::unique_ptr<platform::IpcConnection> pipe,
                           const std::stop_token& stop) {
   const std::stop_callback on_stop(stop, [&pipe] { pipe->interrupt(); });
   ConnectionState connection;
-  for (;;) {
-    const auto frame = platform::read_frame(*pipe);
-    if (!frame || !*frame) return;
-    const Reply reply = handle_bridge_message(bridge, connection, **frame);
-    if (!platform::write_frame(*pipe, json::write_secret(reply))) return;
-  }
+  while (serve_message(bridge, connection, *pipe)) scrub_stack();
+  scrub_stack();
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ void sync_loop(SyncState& sync, const std::stop_token& stop) {
   while (sync.wake.wait(sync.clock, kIdleWait, stop) && sync.clock.sleep_for(kPause, stop)) {
     // The outcome is in the status.
     if (ready_to_sync(sync)) std::ignore = run_sync(sync);
+    scrub_stack();
   }
 }
 

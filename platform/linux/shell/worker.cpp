@@ -1,13 +1,19 @@
 #include "platform/linux/shell/worker.h"
 
+#include <utility>
+
 #include "platform/environment.h"
+#include "qx-base/secret.h"
 
 namespace tindrell::platform {
 
 Worker::Worker(std::string name)
     : thread_([this, name = std::move(name)](const std::stop_token& stop) {
         set_thread_name(name);
-        while (Task task = next_task(stop)) task();
+        while (Task task = next_task(stop)) {
+          std::exchange(task, nullptr)();
+          scrub_stack();
+        }
       }) {}
 
 void Worker::post(Task task) {

@@ -16,6 +16,7 @@
 #include "desktop/src/locking.h"
 #include "desktop/src/startup.h"
 #include "platform/environment.h"
+#include "platform/memory.h"
 #include "qx-base/log.h"
 #include "qx-base/text.h"
 #include "tests/support/headless/host.h"
@@ -83,6 +84,7 @@ Result<int> run(std::span<char*> options) {
 
 int main(int argc, char** argv) {
   tindrell::platform::ignore_broken_pipes();
+  tindrell::platform::protect_memory();
   for (const int ending : {SIGINT, SIGTERM}) {
     std::signal(ending, [](int /*signal*/) { tindrell::test::LineReader::interrupt(); });
   }
