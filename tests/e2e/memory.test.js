@@ -1,12 +1,10 @@
 // What a locked program still holds in memory: nothing that opens the vault or was in it.
 
 import assert from "node:assert/strict";
-import { randomBytes } from "node:crypto";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import { pairedBrowser } from "../support/browser.js";
-import { eventually } from "../support/eventually.js";
-import { findInMemory, isSanitized } from "../support/memory.js";
+import { assertForgotten, findInMemory, isSanitized, randomText } from "../support/memory.js";
 import { newAccount, startComputer, startServer } from "../support/onboarding.js";
 import { openVaultFile } from "../support/vault_file.js";
 
@@ -16,16 +14,6 @@ const TOTP = {
   text: "NBSWY3DPO5XXE3DEGAYTEMZUGU3DOOBZ",
   bytes: Buffer.from("helloworld0123456789"),
 };
-
-const randomText = () => randomBytes(24).toString("base64url");
-
-/** Threads that were at work when the vault locked may take a moment to let go. */
-async function assertForgotten(pid, secrets) {
-  let found;
-  const isClean = () => Object.keys((found = findInMemory(pid, secrets))).length === 0;
-  await eventually("the secrets to go", isClean).catch(() => {});
-  assert.deepEqual(found, {});
-}
 
 test("locking leaves no secret in memory", async (t) => {
   const server = await startServer(t);

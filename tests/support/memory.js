@@ -1,7 +1,10 @@
 // Searches the memory of a running process, as a debugger or a core dump would show it. The
 // process must descend from this one, unless this one is root's.
 
+import assert from "node:assert/strict";
+import { randomBytes } from "node:crypto";
 import { closeSync, openSync, readFileSync, readSync } from "node:fs";
+import { eventually } from "./eventually.js";
 
 const PAGE = 4096;
 const PAGES_PER_READ = 4096;
@@ -85,4 +88,15 @@ export function findInMemory(pid, secrets) {
     [memory, pagemap].forEach((file) => closeSync(file));
   }
   return found;
+}
+
+/** A secret that no memory holds by chance. */
+export const randomText = () => randomBytes(24).toString("base64url");
+
+/** Threads that were at work when the vault locked may take a moment to let go. */
+export async function assertForgotten(pid, secrets) {
+  let found;
+  const isClean = () => Object.keys((found = findInMemory(pid, secrets))).length === 0;
+  await eventually("the secrets to go", isClean).catch(() => {});
+  assert.deepEqual(found, {});
 }

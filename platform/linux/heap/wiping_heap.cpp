@@ -1,28 +1,42 @@
-// The backstop behind the secret types: whatever C++ code frees is zeroed first, so a secret that
-// passed through an ordinary string or a JSON value does not linger in the heap.
+// The backstop behind the secret types: whatever is freed is zeroed first, so a secret that passed
+// through an ordinary string, a JSON value or a library's buffer does not linger in the heap.
 
 #include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
-// The sanitizers bring operators of their own, and need them to find faults.
+// The sanitizers bring an allocator of their own, and need it to find faults.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 
-// NOLINTBEGIN(cert-dcl54-cpp,misc-new-delete-overloads): the standard `new` calls `malloc`.
+// NOLINTBEGIN(bugprone-reserved-identifier, readability-*): the names are the C library's.
+extern "C" {
 
-// The standard library's array, sized and nothrow forms all end up here.
-void operator delete(void* memory) noexcept {
+void __libc_free(void* memory);
+
+// Takes the place of the C library's in the whole process. Every `operator delete` ends up here.
+void free(void* memory) noexcept {
   if (!memory) return;
   explicit_bzero(memory, malloc_usable_size(memory));
-  std::free(memory);
+  __libc_free(memory);
 }
 
-void operator delete(void* memory, std::size_t /*size*/) noexcept {
-  operator delete(memory);
+// The C library's would leave the old bytes behind when it moves or shortens a block.
+void* realloc(void* memory, size_t size) noexcept {
+  if (!memory) return malloc(size);
+  const size_t room = malloc_usable_size(memory);
+  if (size <= room && size > room / 2) return memory;
+  if (size == 0) {
+    free(memory);
+    return nullptr;
+  }
+  void* moved = malloc(size);
+  if (!moved) return nullptr;
+  std::memcpy(moved, memory, size < room ? size : room);
+  free(memory);
+  return moved;
 }
-
-// NOLINTEND(cert-dcl54-cpp,misc-new-delete-overloads)
+}
+// NOLINTEND(bugprone-reserved-identifier, readability-*)
 
 #endif
