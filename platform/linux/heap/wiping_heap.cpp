@@ -9,7 +9,7 @@
 // The sanitizers bring an allocator of their own, and need it to find faults.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 
-// NOLINTBEGIN(bugprone-reserved-identifier, readability-*): the names are the C library's.
+// NOLINTBEGIN(*-reserved-identifier,cert-dcl*,readability-*): the C library's names.
 extern "C" {
 
 void __libc_free(void* memory);
@@ -37,6 +37,6 @@ void* realloc(void* memory, size_t size) noexcept {
   return moved;
 }
 }
-// NOLINTEND(bugprone-reserved-identifier, readability-*)
+// NOLINTEND(*-reserved-identifier,cert-dcl*,readability-*)
 
 #endif
