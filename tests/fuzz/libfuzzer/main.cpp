@@ -8,7 +8,7 @@ namespace {
 const Target& chosen_target() {
   const char* name = std::getenv("TINDRELL_FUZZ_TARGET");
   const auto* found = std::ranges::find(kTargets, name ? name : "", &Target::name);
-  require(found != kTargets.end());
+  check(found != kTargets.end());
   return *found;
 }
 

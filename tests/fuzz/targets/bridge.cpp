@@ -51,11 +51,11 @@ bool bridge_frames(std::string_view input) {
     input.remove_prefix(std::min(line.size() + 1, input.size()));
 
     const Reply outer = handle_bridge_message(bridge, connection, line);
-    require(!connection.session);
+    check(!connection.session);
     const Request request = parse_opened_message(line).body;
     const Reply inner = handle_request(bridge, request);
     if (json::write(inner).contains(kPassword)) {
-      require(Url::parse(request.text("origin")).value().origin().contains("shop.test"));
+      check(Url::parse(request.text("origin")).value().origin().contains("shop.test"));
     }
     served = served && !(is_error(outer) && is_error(inner));
   }

@@ -17,22 +17,22 @@ bool may_differ(std::string_view input, const json::Parsed<json::Value>& ours) {
 bool json_text(std::string_view input) {
   const auto ours = json::read<json::Value>(input);
   json::Reader skipping(input);
-  require((skipping.skip() && skipping.finish()) == ours.has_value());
+  check((skipping.skip() && skipping.finish()) == ours.has_value());
   if (may_differ(input, ours)) return false;
 
   const auto theirs = json::Value::parse(input, nullptr, /*allow_exceptions=*/false);
-  require(ours.has_value() != theirs.is_discarded());
+  check(ours.has_value() != theirs.is_discarded());
   if (!ours) return false;
-  require(*ours == theirs);
-  require(json::Value::parse(json::write(*ours)) == theirs);
-  require(json::Value::parse(json::write(*ours, json::Layout::Indented)) == theirs);
+  check(*ours == theirs);
+  check(json::Value::parse(json::write(*ours)) == theirs);
+  check(json::Value::parse(json::write(*ours, json::Layout::Indented)) == theirs);
   return true;
 }
 
 bool item(std::string_view input) {
   if (const auto envelope = envelope_from_json(input)) {
-    require(envelope_from_json(envelope_to_json(*envelope)).value() == *envelope);
-    require(!envelope_to_cbor(*envelope).empty());
+    check(envelope_from_json(envelope_to_json(*envelope)).value() == *envelope);
+    check(!envelope_to_cbor(*envelope).empty());
     return true;
   }
   return Item::deserialize(input) && reads_as<Item>(input);

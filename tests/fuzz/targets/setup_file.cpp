@@ -8,7 +8,7 @@ namespace tindrell::fuzz {
 bool setup_file(std::string_view input) {
   constexpr size_t kMaxScannedPixels = 1'000'000;  // Larger pictures only take longer.
   const auto scan = [](const desktop::GreyPicture& picture) {
-    require(picture.pixels.size() == size_t{picture.width} * picture.height);
+    check(picture.pixels.size() == size_t{picture.width} * picture.height);
     if (picture.pixels.size() <= kMaxScannedPixels) desktop::decode_qr(picture);
   };
   if (input.starts_with("%PDF"))

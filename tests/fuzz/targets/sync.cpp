@@ -18,17 +18,17 @@ void open_forgeries(std::string_view input) {
   static const SymmetricKey kVaultKey = SymmetricKey::random();
   if (const auto changes = json::read<Changes>(input)) {
     for (const ItemRecord& record : changes->items) {
-      require(open_record({{}, {}, kVaultKey}, record).has_value() != record.is_sealed());
+      check(open_record({{}, {}, kVaultKey}, record).has_value() != record.is_sealed());
     }
   }
   if (const auto vault = json::read<Vault>(input)) {
-    require(!open_vault_key(keyset(), vault->vault_id, vault->sealed_key));
+    check(!open_vault_key(keyset(), vault->vault_id, vault->sealed_key));
   }
   if (const auto account = json::read<AccountInfo>(input)) {
-    require(!open_keyset(account->account_id, {}, account->wrapped_keyset));
+    check(!open_keyset(account->account_id, {}, account->wrapped_keyset));
   }
   if (const auto forged = json::read<Manifest>(input)) {
-    require(!verify_manifest(keyset().sig.public_key, *forged, {}));
+    check(!verify_manifest(keyset().sig.public_key, *forged, {}));
   }
 }
 
@@ -44,8 +44,8 @@ bool manifest(std::string_view input) {
   const Bytes body = to_bytes(bytes_of(input));
   const Manifest received{1, body, to_bytes(ed25519_sign(keyset().sig, body))};
   const auto verified = verify_manifest(keyset().sig.public_key, received, {});
-  require(verified ? encode_manifest_body(*verified) == body
-                   : verified.error().kind != ManifestError::BadSignature);
+  check(verified ? encode_manifest_body(*verified) == body
+                 : verified.error().kind != ManifestError::BadSignature);
   return verified.has_value();
 }
 

@@ -38,7 +38,7 @@ inline constexpr std::array<Target, 8> kTargets = {{
     {"setup_file", setup_file},
 }};
 
-inline void require(bool holds, std::source_location at = std::source_location::current()) {
+inline void check(bool holds, std::source_location at = std::source_location::current()) {
   if (holds) return;
   fmt::print(stderr, "{}:{}: check failed\n", at.file_name(), at.line());
   std::abort();
@@ -51,7 +51,7 @@ bool reads_as(std::string_view input) {
   if (!value) return false;
   const std::string written = json::write(*value);
   const json::Parsed<T> again = json::read<T>(written);
-  require(again && json::write(*again) == written);
+  check(again && json::write(*again) == written);
   return true;
 }
 
