@@ -54,7 +54,7 @@ Bytes padded(const Number& number) {
   size_t size = 0;
   require(gcry_mpi_print(GCRYMPI_FMT_USG, bytes.data(), bytes.size(), &size, number.get()) == 0,
           "writing a P-256 number");
-  std::rotate(bytes.begin(), bytes.begin() + size, bytes.end());
+  std::rotate(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(size), bytes.end());
   return bytes;
 }
 
