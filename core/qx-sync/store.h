@@ -60,6 +60,9 @@ struct HistoryEntry {
 class Store {
  public:
   static constexpr uint64_t kHistoryLimit = 10;
+  /// The columns are signed. A base copy with a larger revision would read back as no base at all,
+  /// and leave nothing to check the item's next version against.
+  static constexpr uint64_t kMaxRevision = INT64_MAX;
 
   virtual ~Store() = default;
 

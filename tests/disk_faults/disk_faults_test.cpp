@@ -5,7 +5,7 @@
 
 #include "platform/files.h"
 #include "tests/disk_faults/failing_disk.h"
-#include "tests/support/test_vault.h"
+#include "tests/support/syncing_device.h"
 
 namespace tindrell::test {
 namespace {
@@ -86,6 +86,35 @@ TEST_P(DiskFault, WhileSavingAnItem) {
       EXPECT_THAT(std::pair(item.title, history.size()), AnyOf(Pair("old", 0), Pair("new", 1)));
       EXPECT_TRUE(met || item.title == "new");
     }
+  });
+}
+
+TEST_P(DiskFault, WhilePullingChanges) {
+  StandInServer server;
+  SyncingDevice writer(server);
+  SyncingDevice reader(server);
+  writer.register_new_account();
+  const std::string edited = writer.add_login("Mail", "first");
+  writer.sync();
+  reader.join(writer);
+  reader.sync();
+
+  for_every_fault([&] {
+    const std::vector<ItemRow> before = reader.rows();
+    const uint64_t cursor = reader.vault().cursor;
+    writer.set_password(edited, std::to_string(nth));
+    writer.add_login("New");
+    writer.sync();
+    attempt([&] { return reader.try_sync(); });
+
+    TestVault restarted;
+    restart_as_if_killed(reader, restarted);
+    for (Store* store : {&reader.core->store(), &restarted.core->store()}) {
+      const bool pulled = must(store->vault_cursor(reader.vault_id())) > cursor;
+      EXPECT_TRUE(must(store->item_list(reader.vault_id())) == (pulled ? writer.rows() : before));
+    }
+    reader.sync();
+    EXPECT_TRUE(reader.rows() == writer.rows());
   });
 }
 

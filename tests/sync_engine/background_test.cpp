@@ -2,7 +2,7 @@
 #include <thread>
 
 #include "desktop/src/sync/run.h"
-#include "tests/sync_engine/account.h"
+#include "tests/support/syncing_device.h"
 
 namespace tindrell::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "qx-sync/engine/pull.h"
 #include "tests/support/intercepted_store.h"
-#include "tests/sync_engine/account.h"
+#include "tests/support/syncing_device.h"
 
 namespace tindrell::test {
 namespace {

@@ -1,5 +1,5 @@
 #include "qx-sync/engine/manifest.h"
-#include "tests/sync_engine/account.h"
+#include "tests/support/syncing_device.h"
 
 namespace tindrell::test {
 namespace {
@@ -121,6 +121,25 @@ TEST_F(Lies, APageKeepsWhatCameBeforeItsErrorAndLeavesTheCursor) {
   EXPECT_THAT(outcome(laptop.try_sync()), HasSubstr("changes out of order"));
   EXPECT_EQ(laptop.password(genuine), "kept");
   EXPECT_EQ(laptop.vault().cursor, 3U);
+}
+
+TEST_F(Lies, AHugeRevisionCannotMakeAnItemForgetItsLastVersion) {
+  const std::vector<ItemRow> items = laptop.rows();
+  ItemRecord current = *laptop.row(id)->base;
+  current.revision = Store::kMaxRevision + 1;
+  old_record.revision = current.revision + 1;
+  server.answer(kChanges, 200, json::write(Changes{4, {current, old_record}}));
+  EXPECT_THAT(outcome(laptop.try_sync()), HasSubstr("revision out of range"));
+  EXPECT_TRUE(laptop.rows() == items);
+}
+
+TEST_F(Lies, InOneVaultDoNotStopAnother) {
+  const Uuid second = Uuid::random();
+  must(laptop.core->create_primary_vault(*must(laptop.core->unlocked()).keyset, second));
+  server.answer(kGetManifest, 404, "{}");
+  EXPECT_THAT(outcome(laptop.try_sync()), HasSubstr("vault " + to_string(laptop.vault_id())));
+  EXPECT_TRUE(laptop.vault().integrity_alarm);
+  EXPECT_EQ(must(vault_row(laptop.core->store(), second)).manifest_version, 1U);
 }
 
 TEST_F(Lies, AVaultThatTheAccountNeverSignedIsNotAdopted) {

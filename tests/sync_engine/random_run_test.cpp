@@ -1,6 +1,6 @@
 #include <random>
 
-#include "tests/sync_engine/account.h"
+#include "tests/support/syncing_device.h"
 
 namespace tindrell::test {
 namespace {

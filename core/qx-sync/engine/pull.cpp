@@ -20,6 +20,9 @@ SyncResult<void> apply_page(const SyncContext& context, const OpenVault& vault, 
     if (record.revision <= reached) {
       return fail(SyncError::integrity_alarm(vault.vault_id, "server sent changes out of order"));
     }
+    if (record.revision > Store::kMaxRevision) {
+      return fail(SyncError(SyncError::UnexpectedResponse, "revision out of range"));
+    }
     TRY(apply_record(context, vault, record, report));
     ++report.pulled;
     reached = record.revision;

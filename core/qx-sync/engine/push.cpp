@@ -46,7 +46,8 @@ SyncResult<ItemRecord> send_row(SyncClient& client, const Uuid& vault_id, const 
   const ItemRecord& sent = row.record;
   const ItemWrite write{*sent.wrapped_item_key, *sent.payload, sent.deleted};
   ItemRecord stored = TRY(put_item(client, vault_id, sent.item_id, write, row.base_revision()));
-  if (!same_version(stored, sent) || stored.revision <= row.base_revision()) {
+  if (!same_version(stored, sent) || stored.revision <= row.base_revision() ||
+      stored.revision > Store::kMaxRevision) {
     return fail(SyncError(
         SyncError::UnexpectedResponse,
         fmt::format("the answer to writing item {} is not that write", to_string(sent.item_id))));
