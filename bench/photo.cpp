@@ -91,8 +91,8 @@ size_t decode_and_scan(ByteView photo) {
       .size();
 }
 
-bool finds_code(ByteView photo) {
-  const auto texts = desktop::read_setup_file(photo);
+bool finds_code(platform::IsolatedWork& reader, ByteView photo) {
+  const auto texts = desktop::read_setup_file(reader, photo);
   return texts && !texts->empty() && texts->front() == kCode;
 }
 
@@ -101,9 +101,10 @@ bool finds_code(ByteView photo) {
 
 int main() {
   using namespace tindrell;
+  const auto reader = desktop::start_file_reader();
   const Bytes photo = bench::make_photo();
   bench::compare(
       "read a setup code from a 12-megapixel photo", 1.5, 15,
-      [&] { require(bench::finds_code(photo), "reading the photo"); },
+      [&] { require(bench::finds_code(*reader, photo), "reading the photo"); },
       [&] { require(bench::decode_and_scan(photo) > 0, "scanning the photo"); });
 }

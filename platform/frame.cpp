@@ -24,22 +24,23 @@ IoResult<void> write_all(ByteStream& stream, ByteView bytes) {
 
 }  // namespace
 
-IoResult<std::optional<SecretText>> read_frame(ByteStream& stream) {
+IoResult<std::optional<SecretText>> read_frame(ByteStream& stream, size_t limit) {
   ByteArray<sizeof(uint32_t)> count{};
   if (!TRY(read_exactly(stream, count))) return std::nullopt;
   const auto size = read_little_endian<uint32_t>(count);
-  if (size > kMaxFrameSize) return fail(too_large());
+  if (size > limit) return fail(too_large());
 
   SecretText body;
   body.resize(size);
   const std::span buffer(reinterpret_cast<uint8_t*>(body.data()), size);
-  if (!TRY(read_exactly(stream, buffer)))
+  if (!TRY(read_exactly(stream, buffer))) {
     return fail(IoError{.text = "the stream ended inside a frame"});
+  }
   return body;
 }
 
-IoResult<void> write_frame(ByteStream& stream, std::string_view body) {
-  if (body.size() > kMaxFrameSize) return fail(too_large());
+IoResult<void> write_frame(ByteStream& stream, std::string_view body, size_t limit) {
+  if (body.size() > limit) return fail(too_large());
   TRY(write_all(stream, little_endian(static_cast<uint32_t>(body.size()))));
   return write_all(stream, bytes_of(body));
 }

@@ -11,9 +11,9 @@ namespace tindrell::platform {
 inline constexpr size_t kMaxFrameSize = size_t{1} << 20;
 
 /// The next frame's body; none when the stream ends before a whole count has arrived.
-IoResult<std::optional<SecretText>> read_frame(ByteStream& stream);
+IoResult<std::optional<SecretText>> read_frame(ByteStream& stream, size_t limit = kMaxFrameSize);
 
 /// Writes nothing of a body that is too large.
-IoResult<void> write_frame(ByteStream& stream, std::string_view body);
+IoResult<void> write_frame(ByteStream& stream, std::string_view body, size_t limit = kMaxFrameSize);
 
 }  // namespace tindrell::platform

@@ -11,6 +11,7 @@
 #include "desktop/src/updates/state.h"
 #include "platform/clipboard.h"
 #include "platform/data_protection.h"
+#include "platform/isolation.h"
 #include "platform/pin_prompt.h"
 #include "platform/session_monitor.h"
 #include "platform/shell.h"
@@ -29,6 +30,7 @@ struct Services {
   platform::SessionMonitor& session;
   platform::DataProtection& data_protection;
   platform::PinPrompt& pin_prompt;
+  platform::IsolatedWork& file_reader;
   UpdateSource update_source = built_in_update_source();
 };
 

@@ -6,6 +6,7 @@
 #include "desktop/src/embedded_files.h"
 #include "desktop/src/identity.h"
 #include "desktop/src/locking.h"
+#include "desktop/src/qr/setup_file.h"
 #include "desktop/src/startup.h"
 #include "platform/environment.h"
 #include "platform/memory.h"
@@ -32,7 +33,8 @@ Result<std::unique_ptr<platform::Window>> open_main_window() {
                                 .storage_folder = state / kIdentifier / "window"});
 }
 
-Result<int> run_in(platform::Window& window, Clock& clock, const UpdateSource& update_source) {
+Result<int> run_in(platform::Window& window, platform::IsolatedWork& file_reader, Clock& clock,
+                   const UpdateSource& update_source) {
   const auto session = platform::open_session_monitor();
   const auto data_protection = platform::make_data_protection();
   const auto pin_prompt = platform::make_pin_dialog();
@@ -42,6 +44,7 @@ Result<int> run_in(platform::Window& window, Clock& clock, const UpdateSource& u
                           .session = *session,
                           .data_protection = *data_protection,
                           .pin_prompt = *pin_prompt,
+                          .file_reader = file_reader,
                           .update_source = update_source};
 
   const std::filesystem::path data_dir = TRY(find_data_dir());
@@ -58,8 +61,10 @@ int run_program(Clock& clock, const UpdateSource& update_source) {
   platform::ignore_broken_pipes();
   platform::protect_memory();
   register_native_host_in_snap();
+  const auto file_reader = start_file_reader();
   const auto window = open_main_window();
-  const Result<int> status = window ? run_in(**window, clock, update_source) : fail(window.error());
+  const Result<int> status =
+      window ? run_in(**window, *file_reader, clock, update_source) : fail(window.error());
   if (status) return *status;
 
   log_line("error while running Tindrell: " + status.error());

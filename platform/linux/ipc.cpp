@@ -10,7 +10,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "platform/linux/descriptor.h"
+#include "platform/linux/socket_connection.h"
 
 // The pipe is a Unix socket. Beside it lies a lock file that the serving program holds: the kernel
 // lets go of it however that program ends, which tells a live socket from one left behind.
@@ -31,13 +31,13 @@ IoResult<Descriptor> new_socket(int flags = 0) {
 }
 
 IoResult<Descriptor> open_socket_folder() {
-  if (const auto runtime = runtime_folder()) return open_at(AT_FDCWD, *runtime, O_PATH);
+  if (const auto runtime = runtime_folder()) return open_file(*runtime, O_PATH);
 
   const Result<std::filesystem::path> state = state_folder();
   if (!state) return fail(IoError{.text = state.error()});
   const std::filesystem::path path = *state / "tindrell-ipc";
   TRY(create_private_folder(path));
-  Descriptor folder = TRY(open_at(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+  Descriptor folder = TRY(open_file(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
   TRY(system_call([&] { return fchmod(folder.get(), S_IRWXU); }));
   return folder;
 }
@@ -59,28 +59,12 @@ IoResult<void> check_pipe_peer(const Descriptor& socket) {
   ucred peer{};
   socklen_t size = sizeof peer;
   TRY(system_call([&] { return getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size); }));
-  if (peer.uid != geteuid())
+  if (peer.uid != geteuid()) {
     return fail(
         IoError{make_error_code(std::errc::permission_denied), "IPC peer is a different user"});
+  }
   return {};
 }
-
-class SocketConnection final : public IpcConnection {
- public:
-  explicit SocketConnection(Descriptor socket) : socket_(std::move(socket)) {}
-
-  IoResult<size_t> read_some(std::span<uint8_t> buffer) override {
-    return system_call([&] { return recv(socket_.get(), buffer.data(), buffer.size(), 0); });
-  }
-  IoResult<size_t> write_some(ByteView bytes) override {
-    return system_call(
-        [&] { return send(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL); });
-  }
-  void interrupt() override { shutdown(socket_.get(), SHUT_RDWR); }
-
- private:
-  Descriptor socket_;
-};
 
 class SocketListener final : public IpcListener {
  public:

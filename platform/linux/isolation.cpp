@@ -1,84 +1,157 @@
 #include "platform/isolation.h"
 
-#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "platform/environment.h"
+#include "platform/frame.h"
+#include "platform/linux/socket_connection.h"
+
+// A fork of the running program would hold its keys, and any lock that another thread had at that
+// moment. So a launcher is forked once, before there are either, and does nothing but wait. For
+// each run it is handed a socket and forks a worker, which reads one frame and answers with one.
 
 namespace tindrell::platform {
 namespace {
 
-constexpr int kAnswerFd = STDERR_FILENO + 1;
+using Work = IsolatedWork::Work;
+using Limits = IsolatedWork::Limits;
 
-/// Leaves the child its answer pipe and nothing else of the program's: no output, no socket, no
-/// core dump of its memory, and no life beyond its parent's or its limit.
-bool cut_loose(int pipe, std::chrono::seconds limit) {
-  if (prctl(PR_SET_DUMPABLE, 0) != 0 || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return false;
-  alarm(static_cast<unsigned>(limit.count()));
-  if (dup2(pipe, kAnswerFd) < 0) return false;
-  closefrom(kAnswerFd + 1);
-  const int nowhere = open("/dev/null", O_WRONLY);
-  return nowhere >= 0 && dup2(nowhere, STDOUT_FILENO) >= 0 && dup2(nowhere, STDERR_FILENO) >= 0;
+/// Where the launcher finds its requests, and a worker its socket.
+constexpr int kChannel = STDERR_FILENO + 1;
+
+IoResult<std::pair<Descriptor, Descriptor>> socket_pair() {
+  std::array<int, 2> ends{};
+  TRY(system_call([&] { return socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()); }));
+  return std::pair(Descriptor(ends[0]), Descriptor(ends[1]));
 }
 
-bool send_answer(std::string_view answer) {
-  while (!answer.empty()) {
-    const ssize_t count = TEMP_FAILURE_RETRY(write(kAnswerFd, answer.data(), answer.size()));
-    if (count < 0) return false;
-    answer.remove_prefix(count);
+/// A message of one byte that carries a descriptor.
+struct Handover {
+  uint8_t byte = 0;
+  iovec data{&byte, sizeof byte};
+  alignas(cmsghdr) ByteArray<CMSG_SPACE(sizeof(int))> control{};
+  msghdr message{.msg_iov = &data,
+                 .msg_iovlen = 1,
+                 .msg_control = control.data(),
+                 .msg_controllen = control.size()};
+};
+
+IoResult<void> send_descriptor(const Descriptor& channel, Descriptor sent) {
+  Handover handover;
+  cmsghdr* header = CMSG_FIRSTHDR(&handover.message);
+  header->cmsg_len = CMSG_LEN(sizeof(int));
+  header->cmsg_level = SOL_SOCKET;
+  header->cmsg_type = SCM_RIGHTS;
+  const int number = sent.get();
+  std::memcpy(CMSG_DATA(header), &number, sizeof number);
+  TRY(system_call([&] { return sendmsg(channel.get(), &handover.message, MSG_NOSIGNAL); }));
+  return {};
+}
+
+/// None once the program has gone.
+std::optional<Descriptor> receive_descriptor() {
+  Handover handover;
+  const auto count = system_call([&] { return recvmsg(kChannel, &handover.message, 0); });
+  const cmsghdr* header = CMSG_FIRSTHDR(&handover.message);
+  if (count.value_or(0) == 0 || !header) return std::nullopt;
+  int number = -1;
+  std::memcpy(&number, CMSG_DATA(header), sizeof number);
+  return Descriptor(number);
+}
+
+/// Leaves this process its channel, and standard streams that lead nowhere.
+bool keep_only(const Descriptor& channel) {
+  if (dup2(channel.get(), kChannel) < 0) return false;
+  const int nowhere = open("/dev/null", O_RDWR);
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (dup2(nowhere, stream) < 0) return false;
   }
+  closefrom(kChannel + 1);
   return true;
 }
 
-/// Being `noexcept`, it turns an exception into a crash before it can unwind into the copy of the
-/// caller.
-[[noreturn]] void be_child(const std::function<SecretText()>& work, int pipe,
-                           std::chrono::seconds limit) noexcept {
-  _exit(cut_loose(pipe, limit) && send_answer(work()) ? EXIT_SUCCESS : EXIT_FAILURE);
+/// The input may be a secret, so there is no core dump either.
+bool confine(const Limits& limits) {
+  alarm(static_cast<unsigned>(limits.time.count()));
+  size_t pages_in_use = 0;
+  std::ifstream("/proc/self/statm") >> pages_in_use;
+  const rlim_t most = pages_in_use * static_cast<size_t>(getpagesize()) + limits.memory_bytes;
+  const rlimit memory{most, most};
+  // Refused only where a lower limit holds already.
+  setrlimit(RLIMIT_AS, &memory);
+  return prctl(PR_SET_DUMPABLE, 0) == 0 && prctl(PR_SET_PDEATHSIG, SIGKILL) == 0;
 }
 
-SecretText read_to_end(int pipe) {
-  SecretText answer;
-  Secret<4096> chunk;
-  ssize_t count = 0;
-  while ((count = TEMP_FAILURE_RETRY(read(pipe, chunk.data(), chunk.size()))) > 0) {
-    answer.append(text_of(ByteView(chunk).first(count)));
-  }
-  return answer;
+// Being `noexcept`, these two turn an exception into a crash before it can unwind into the copy of
+// their caller.
+
+[[noreturn]] void be_worker(const Descriptor& socket, const Work& work,
+                            const Limits& limits) noexcept {
+  if (!keep_only(socket) || !confine(limits)) _exit(EXIT_FAILURE);
+  SocketConnection program{Descriptor(kChannel)};
+  const auto input = read_frame(program, limits.input_bytes);
+  const bool answered = input && *input && write_frame(program, work(bytes_of(**input)));
+  _exit(answered ? EXIT_SUCCESS : EXIT_FAILURE);
 }
 
-std::optional<SecretText> await_answer(pid_t child, int pipe, std::stop_token stop) {
-  SecretText answer;
-  {
-    // Gone before the child is reaped, after which its id could be another process's.
-    const std::stop_callback end_child(std::move(stop), [child] { kill(child, SIGKILL); });
-    answer = read_to_end(pipe);
+[[noreturn]] void be_launcher(const Descriptor& channel, const Work& work,
+                              const Limits& limits) noexcept {
+  if (!keep_only(channel)) _exit(EXIT_FAILURE);
+  set_thread_name("isolated-work");
+  std::signal(SIGCHLD, SIG_IGN);  // The system reaps the workers.
+  while (const std::optional<Descriptor> socket = receive_descriptor()) {
+    if (fork() == 0) be_worker(*socket, work, limits);
   }
-  int status = 0;
-  if (TEMP_FAILURE_RETRY(waitpid(child, &status, 0)) != child) return std::nullopt;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != EXIT_SUCCESS) return std::nullopt;
-  return answer;
+  _exit(EXIT_SUCCESS);
 }
+
+class Launcher final : public IsolatedWork {
+ public:
+  /// Should the system refuse a process, every run fails.
+  Launcher(const Work& work, const Limits& limits) : input_limit_(limits.input_bytes) {
+    auto ends = socket_pair();
+    if (!ends) return;
+    process_ = fork();
+    if (process_ == 0) be_launcher(ends->second, work, limits);
+    channel_ = std::move(ends->first);
+  }
+
+  ~Launcher() override {
+    if (process_ <= 0) return;
+    shutdown(channel_.get(), SHUT_RDWR);
+    std::ignore = system_call([this] { return waitpid(process_, nullptr, 0); });
+  }
+
+  std::optional<SecretText> run(ByteView input, std::stop_token stop) override {
+    return ask_worker(input, std::move(stop)).value_or(std::nullopt);
+  }
+
+ private:
+  IoResult<std::optional<SecretText>> ask_worker(ByteView input, std::stop_token stop) {
+    auto [ours, theirs] = TRY(socket_pair());
+    TRY(send_descriptor(channel_, std::move(theirs)));
+    SocketConnection worker(std::move(ours));
+    const std::stop_callback on_stop(std::move(stop), [&worker] { worker.interrupt(); });
+    TRY(write_frame(worker, text_of(input), input_limit_));
+    return read_frame(worker);
+  }
+
+  size_t input_limit_;
+  pid_t process_ = -1;
+  Descriptor channel_;
+};
 
 }  // namespace
 
-std::optional<SecretText> run_isolated(const std::function<SecretText()>& work,
-                                       std::chrono::seconds limit, std::stop_token stop) {
-  std::array<int, 2> ends{};
-  if (pipe2(ends.data(), O_CLOEXEC) != 0) return std::nullopt;
-  const auto [reading, writing] = ends;
-
-  const pid_t child = fork();
-  if (child == 0) be_child(work, writing, limit);
-  close(writing);
-  std::optional<SecretText> answer;
-  if (child > 0) answer = await_answer(child, reading, std::move(stop));
-  close(reading);
-  return answer;
+std::unique_ptr<IsolatedWork> isolate(const Work& work, Limits limits) {
+  return std::make_unique<Launcher>(work, limits);
 }
 
 }  // namespace tindrell::platform

@@ -91,7 +91,8 @@ CoreResult<std::optional<Uuid>> choose_login(Core& core, const PendingSave& offe
 
 CoreResult<void> store_offer(BridgeState& bridge, const PendingSave& offer) {
   const auto name = offer.username.empty() ? std::nullopt : std::optional(offer.username);
-  Item fresh = new_login_item(site_title(offer.page), offer.page.origin(), bridge.clock.unix_now());
+  const auto now = static_cast<int64_t>(bridge.clock.unix_now());
+  Item fresh = new_login_item(site_title(offer.page), offer.page.origin(), now);
   fresh.username = name;
 
   const Uuid id = TRY(choose_login(bridge.core, offer)).value_or(fresh.id);

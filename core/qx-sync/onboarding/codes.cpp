@@ -43,6 +43,7 @@ SyncResult<std::vector<std::string>> read_pins(const CodeFields& fields) {
   const std::vector<std::string_view> values = fields.all("p");
   if (values.size() > kMaxPins) return fail(invalid_code("pins"));
   std::vector<std::string> pins;
+  pins.reserve(values.size());
   for (const std::string_view value : values) {
     pins.push_back(encode_base64(Base64::Standard, TRY(decode_field<Pin>(value, "pin"))));
   }

@@ -18,7 +18,8 @@ Result<SetupInfo> setup_from_text(App& app, std::string_view text) {
 }
 
 Result<SetupInfo> setup_from_file(App& app, ByteView file) {
-  const std::vector<SecretText> texts = TRY(as_text(read_setup_file(file, app.tasks.stop_token())));
+  const std::vector<SecretText> texts =
+      TRY(as_text(read_setup_file(app.file_reader, file, app.tasks.stop_token())));
   for (const std::string_view text : texts) {
     if (text.starts_with(kSetupCodePrefix)) return setup_from_text(app, text);
   }

@@ -75,8 +75,9 @@ class Decompressor {
 
   static void on_message(j_common_ptr info, int level) {
     const bool is_warning = level < 0;
-    if (is_warning && std::ranges::count(kHarmlessWarnings, info->err->msg_code) == 0)
+    if (is_warning && std::ranges::count(kHarmlessWarnings, info->err->msg_code) == 0) {
       give_up(info);
+    }
   }
 
   static void on_progress(j_common_ptr info) {

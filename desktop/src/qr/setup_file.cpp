@@ -2,7 +2,6 @@
 
 #include "desktop/src/qr/pdf.h"
 #include "desktop/src/qr/scan.h"
-#include "platform/isolation.h"
 #include "qx-base/json.h"
 
 namespace tindrell::desktop {
@@ -10,6 +9,8 @@ namespace {
 
 constexpr size_t kMaxFileBytes = size_t{25} << 20;
 constexpr std::chrono::seconds kMaxReadingTime{120};
+/// The largest progressive JPEG that is let in takes about half of this.
+constexpr size_t kMaxReadingMemory = size_t{2} << 30;
 
 /// What the reading process answers.
 struct Findings {
@@ -37,18 +38,29 @@ Findings search_pdf(ByteView file) {
   return found;
 }
 
+bool is_pdf(ByteView file) {
+  return text_of(file).starts_with("%PDF");
+}
+
+SecretText search_file(ByteView file) {
+  return json::write_secret(is_pdf(file) ? search_pdf(file) : search_picture(file));
+}
+
 }  // namespace
 
-Result<std::vector<SecretText>, FileError> read_setup_file(ByteView file, std::stop_token stop) {
+std::unique_ptr<platform::IsolatedWork> start_file_reader() {
+  return platform::isolate(
+      search_file,
+      {.time = kMaxReadingTime, .input_bytes = kMaxFileBytes, .memory_bytes = kMaxReadingMemory});
+}
+
+Result<std::vector<SecretText>, FileError> read_setup_file(platform::IsolatedWork& reader,
+                                                           ByteView file, std::stop_token stop) {
   if (file.size() > kMaxFileBytes) return fail(FileError::TooLarge);
 
-  const bool is_pdf = text_of(file).starts_with("%PDF");
-  const std::optional<SecretText> answer = platform::run_isolated(
-      [&] { return json::write_secret(is_pdf ? search_pdf(file) : search_picture(file)); },
-      kMaxReadingTime, std::move(stop));
-
+  const std::optional<SecretText> answer = reader.run(file, std::move(stop));
   auto found = json::read<Findings>(answer.value_or(SecretText()));
-  if (!found) return fail(is_pdf ? FileError::UnreadablePdf : FileError::NotAPicture);
+  if (!found) return fail(is_pdf(file) ? FileError::UnreadablePdf : FileError::NotAPicture);
   if (found->error) return fail(*found->error);
   return std::move(found->texts);
 }

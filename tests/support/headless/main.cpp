@@ -14,6 +14,7 @@
 
 #include "desktop/src/commands/dispatcher.h"
 #include "desktop/src/locking.h"
+#include "desktop/src/qr/setup_file.h"
 #include "desktop/src/startup.h"
 #include "platform/environment.h"
 #include "platform/memory.h"
@@ -49,6 +50,7 @@ void serve_line(Host& host, desktop::App& app, SecretText text) {
 }
 
 Result<int> run(std::span<char*> options) {
+  const auto file_reader = desktop::start_file_reader();
   Host host;
   for (const char* option : options) TRY(apply_option(host, option));
   Guarded<std::optional<int>> status;
@@ -65,6 +67,7 @@ Result<int> run(std::span<char*> options) {
                                    .session = host.session,
                                    .data_protection = *data_protection,
                                    .pin_prompt = host.pin_prompt,
+                                   .file_reader = *file_reader,
                                    .update_source = update_source_from_environment()};
   const std::filesystem::path data_dir = TRY(desktop::find_data_dir());
   const auto app = TRY(desktop::setup_app(services, data_dir));
