@@ -59,7 +59,7 @@ IoResult<SecretText> ask_desktop(Pipe& pipe, std::string_view caller, std::strin
 }  // namespace
 
 std::string find_caller(std::span<char* const> arguments) {
-  const std::string first = arguments.empty() ? "" : arguments[0];
+  std::string first = arguments.empty() ? "" : arguments[0];
   const std::string second = arguments.size() < 2 ? "" : arguments[1];
   if (first.starts_with("chrome-extension://")) return first;
   return second.starts_with("--") ? "" : second;

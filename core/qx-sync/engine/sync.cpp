@@ -81,7 +81,7 @@ SyncResult<void> sync_vault(const SyncContext& context, const VaultRow& row, Syn
     return fail(SyncError::integrity_alarm(
         row.vault_id, "an earlier sync detected tampering; syncing this vault is stopped"));
   }
-  const SyncResult<void> synced = exchange_changes(context, row, report);
+  SyncResult<void> synced = exchange_changes(context, row, report);
   if (synced) {
     ++report.vaults_synced;
   } else if (synced.error().kind == SyncError::IntegrityAlarm) {

@@ -64,12 +64,14 @@ class Decompressor {
   /// False when libjpeg gave up. It jumps out of `calls`, which so must own nothing.
   template <class Calls>
   bool attempt(Calls calls) {
+    // NOLINTNEXTLINE(cert-err52-cpp): no exception can pass through libjpeg, which is C.
     if (setjmp(way_out_) != 0) return false;
     calls();
     return true;
   }
 
   [[noreturn]] static void give_up(j_common_ptr info) {
+    // NOLINTNEXTLINE(cert-err52-cpp): as above.
     std::longjmp(static_cast<Decompressor*>(info->client_data)->way_out_, 1);
   }
 

@@ -25,8 +25,8 @@ constexpr PageSize kA4{595.28F, 841.89F};
 PageSize visible_size(const poppler::page& page) {
   const poppler::rectf area = page.page_rect(poppler::crop_box);
   const auto side = [](double points) { return static_cast<float>(std::clamp(points, 1.0, 1e30)); };
-  const bool is_empty = !(area.width() > 0 && area.height() > 0);
-  const PageSize size = is_empty ? kA4 : PageSize{side(area.width()), side(area.height())};
+  const bool has_area = area.width() > 0 && area.height() > 0;
+  const PageSize size = has_area ? PageSize{side(area.width()), side(area.height())} : kA4;
 
   const auto turn = page.orientation();
   const bool is_sideways = turn == poppler::page::landscape || turn == poppler::page::seascape;

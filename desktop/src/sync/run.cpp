@@ -78,6 +78,7 @@ Result<std::vector<DeviceRow>> refresh_devices(SyncState& sync) {
   publish_status(sync,
                  [&](SyncStatus& status) { status.pending_devices = count_waiting(devices); });
   std::vector<DeviceRow> rows;
+  rows.reserve(devices.size());
   for (const auto& device : devices) {
     rows.push_back({device.device_id, device.name, std::string(display_name(device.platform)),
                     device.approved, device.revoked, device.current, device.created_at,

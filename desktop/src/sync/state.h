@@ -22,7 +22,7 @@ struct SyncState {
   /// Sends a status to the page. Called from any thread, with no lock held.
   using Events = std::function<void(const SyncStatus&)>;
 
-  SyncState(std::filesystem::path data_dir, Core& core, Clock& clock, Events events, Saved saved,
+  SyncState(std::filesystem::path folder, Core& vault, Clock& time, Events sink, Saved saved,
             KeyStatus key);
 
   const std::filesystem::path data_dir;
