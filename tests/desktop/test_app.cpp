@@ -29,7 +29,8 @@ Result<void> TestApp::restart() {
   app_.reset();
   clock_.emplace();
   app_ = TRY(desktop::setup_app(
-      {*clock_, shell_, clipboard_, session_, data_protection_, pin_prompt_}, data_dir()));
+      {*clock_, shell_, clipboard_, session_, data_protection_, pin_prompt_, *file_reader_},
+      data_dir()));
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "desktop/src/app.h"
+#include "desktop/src/qr/setup_file.h"
 #include "qx-base/json_value.h"
 #include "tests/support/fake_data_protection.h"
 #include "tests/support/fake_desktop.h"
@@ -48,6 +49,7 @@ class TestApp : public testing::Test {
     std::optional<SecretText> ask(platform::PinPurpose, std::stop_token) override { return {}; }
   };
 
+  std::unique_ptr<platform::IsolatedWork> file_reader_ = desktop::start_file_reader();
   TempFolder home_;
   std::optional<TickingClock> clock_;
   FakeShell shell_;
