@@ -80,10 +80,15 @@ void WindowTheme::desktop_changed(GVariant* color_scheme) {
   apply();
 }
 
-void WindowTheme::apply() const {
+void WindowTheme::apply() {
+  std::optional<bool> dark = chosen_dark_;
+  if (!dark && desktop_is_dark_) dark = true;
+  // GTK parses its whole theme again on every notice.
+  if (std::exchange(forced_dark_, dark) == dark) return;
+
   GtkSettings* settings = gtk_settings_get_default();
-  if (chosen_dark_ || desktop_is_dark_) {
-    g_object_set(settings, kPreferDark, gboolean{chosen_dark_.value_or(true)}, nullptr);
+  if (dark) {
+    g_object_set(settings, kPreferDark, gboolean{*dark}, nullptr);
   } else {
     gtk_settings_reset_property(settings, kPreferDark);
     // Resetting tells no listener.

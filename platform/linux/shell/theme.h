@@ -21,11 +21,12 @@ class WindowTheme {
  private:
   void watch_desktop();
   void desktop_changed(GVariant* color_scheme);
-  void apply() const;
+  void apply();
 
   Object<GDBusProxy> portal_;
   bool desktop_is_dark_ = false;
   std::optional<bool> chosen_dark_;
+  std::optional<bool> forced_dark_;  ///< None while GTK follows its own settings.
 };
 
 }  // namespace tindrell::platform

@@ -179,6 +179,10 @@ IoResult<void> store_icon(const WindowConfig& config) {
 Result<std::unique_ptr<Window>> open_window(WindowConfig config) {
   // GTK, WebKit and the tray would otherwise launch a bus where the session has none.
   if (!session_bus_address()) g_setenv(kSessionBusVariable, "disabled:", TRUE);
+  // The view draws without the GPU, so the start need not wait while GTK and WebKit probe for one.
+  g_setenv("GDK_GL", "disable", FALSE);
+  g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   g_set_prgname(config.identifier.c_str());
   gdk_set_program_class(config.identifier.c_str());
   g_set_application_name(config.title.c_str());
