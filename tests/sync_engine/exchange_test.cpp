@@ -172,5 +172,22 @@ TEST_F(Exchange, ADeviceThatKeepsPublishingRaisesNoAlarm) {
   expect_everywhere(id, "first");
 }
 
+TEST(FirstSync, AJoiningDeviceWaitsForAVaultThatHasNoManifestYet) {
+  StandInServer server;
+  SyncingDevice first(server);
+  SyncingDevice second(server);
+  first.register_new_account();
+  const std::string id = first.add_login("Mail", "first");
+  server.control("fail", {{"match", kPutManifest}});
+  EXPECT_FALSE(first.try_sync());
+
+  second.join(first);
+  EXPECT_THAT(outcome(second.try_sync()), HasSubstr("not ready yet"));
+  first.sync();
+  second.sync();
+  EXPECT_EQ(second.password(id), "first");
+  EXPECT_EQ(must(second.core->store().vault_list()).size(), 1U);
+}
+
 }  // namespace
 }  // namespace tindrell::test

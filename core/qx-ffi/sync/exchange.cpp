@@ -21,6 +21,11 @@ CoreResult<void> sync_account(Core& core, SyncReport& report) {
     synced = sync_vaults(context, report);
   }
   TRY(reset_if_revoked(core, std::move(synced)));
+  // A device without a vault would now start its own, and never show the account's items.
+  if (report.vaults_synced == 0 && !report.skipped_vaults.empty()) {
+    return fail(CoreError::invalid(
+        "Your vault is not ready yet. Let your other device finish syncing, then sync again."));
+  }
   return store_session(core);
 }
 
