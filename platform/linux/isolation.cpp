@@ -70,6 +70,7 @@ std::optional<Descriptor> receive_descriptor() {
 bool keep_only(const Descriptor& channel) {
   if (dup2(channel.get(), kChannel) < 0) return false;
   const int nowhere = open("/dev/null", O_RDWR);
+  if (nowhere < 0) return false;
   for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (dup2(nowhere, stream) < 0) return false;
   }
