@@ -110,10 +110,6 @@ CryptoResult<Envelope> seal_vault_meta(const OpenVault& vault, ByteView meta) {
   return seal_xc20p(vault.key, meta, vault_aad(AadPurpose::VaultMeta, vault));
 }
 
-CryptoResult<SecretBytes> open_vault_meta(const OpenVault& vault, const Envelope& envelope) {
-  return open_xc20p(vault.key.key, envelope, vault_aad(AadPurpose::VaultMeta, vault));
-}
-
 CryptoResult<SealedItem> seal_item(const OpenVault& vault, const Uuid& item_id, ByteView payload) {
   if (payload.size() > UINT32_MAX) return fail(CryptoError::Encrypt);
   const SymmetricKey item_key = SymmetricKey::random();

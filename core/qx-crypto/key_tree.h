@@ -4,7 +4,7 @@
 #include "qx-crypto/secret_key.h"
 #include "qx-crypto/symmetric.h"
 
-// Every edge of the account's tree of keys, each as a pair of functions that seal and open it:
+// Every edge of the account's tree of keys, with the functions that seal and open it:
 //
 //     auk, or the local unlock key
 //      └─ keyset
@@ -43,7 +43,6 @@ struct OpenVault {
 };
 
 CryptoResult<Envelope> seal_vault_meta(const OpenVault& vault, ByteView meta);
-CryptoResult<SecretBytes> open_vault_meta(const OpenVault& vault, const Envelope& envelope);
 
 struct SealedItem {
   Envelope wrapped_item_key;
