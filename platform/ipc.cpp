@@ -13,10 +13,6 @@ std::string suffix_source() {
   return user && is_valid_utf8(*user) ? *user : "user";
 }
 
-bool is_ascii_alphanumeric(char c) {
-  return is_ascii_digit(c) || ascii_lower(c) != ascii_upper(c);
-}
-
 }  // namespace
 
 std::string ipc_name_suffix() {

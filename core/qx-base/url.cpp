@@ -28,18 +28,14 @@ bool is_special(const Url& url) {
   return default_port(url.scheme) || url.scheme == "file";
 }
 
-bool is_letter(char c) {
-  return ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z';
-}
-
 bool is_scheme(std::string_view text) {
-  return !text.empty() && is_letter(text.front()) && std::ranges::all_of(text, [](char c) {
-    return is_letter(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
+  return !text.empty() && is_ascii_letter(text.front()) && std::ranges::all_of(text, [](char c) {
+    return is_ascii_letter(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
   });
 }
 
 bool is_drive_letter(std::string_view text) {
-  return text.size() == 2 && is_letter(text[0]) && (text[1] == ':' || text[1] == '|');
+  return text.size() == 2 && is_ascii_letter(text[0]) && (text[1] == ':' || text[1] == '|');
 }
 
 /// Without controls and spaces at its ends, and without any tab or line break.

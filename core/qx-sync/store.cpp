@@ -1,27 +1,23 @@
 #include "qx-sync/store.h"
 
 namespace tindrell {
-namespace {
-
-StoreResult<VaultRow> existing_vault(Store& store, const Uuid& vault_id) {
-  std::optional<VaultRow> row = TRY(store.vault_get(vault_id));
-  if (!row) return fail(StoreError::NotFound);
-  return *std::move(row);
-}
-
-}  // namespace
-
 std::string to_string(const StoreError& error) {
   return error.kind == StoreError::NotFound ? "not found" : "storage I/O: " + error.text;
 }
 
+StoreResult<VaultRow> Store::existing_vault(const Uuid& vault_id) {
+  std::optional<VaultRow> row = TRY(vault_get(vault_id));
+  if (!row) return fail(StoreError::NotFound);
+  return *std::move(row);
+}
+
 StoreResult<uint64_t> Store::vault_cursor(const Uuid& vault_id) {
-  return TRY(existing_vault(*this, vault_id)).cursor;
+  return TRY(existing_vault(vault_id)).cursor;
 }
 
 StoreResult<void> Store::set_vault_cursor(const Uuid& vault_id, uint64_t cursor) {
   return transaction([&]() -> StoreResult<void> {
-    VaultRow row = TRY(existing_vault(*this, vault_id));
+    VaultRow row = TRY(existing_vault(vault_id));
     row.cursor = cursor;
     return vault_put(row);
   });

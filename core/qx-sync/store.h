@@ -72,6 +72,8 @@ class Store {
 
   virtual StoreResult<void> vault_put(const VaultRow& row) = 0;
   virtual StoreResult<std::optional<VaultRow>> vault_get(const Uuid& vault_id) = 0;
+  /// As `vault_get`, for a vault that must be there: a missing one is `NotFound`.
+  StoreResult<VaultRow> existing_vault(const Uuid& vault_id);
   /// In the order of last writing.
   virtual StoreResult<std::vector<VaultRow>> vault_list() = 0;
 

@@ -5,24 +5,49 @@
 namespace tindrell::desktop {
 namespace {
 
-TEST(ErrorSentence, CarriesTheDetailsThatHelp) {
-  EXPECT_EQ(error_sentence(CoreError::invalid("too short")), "too short");
-  EXPECT_EQ(error_sentence(CoreError::internal("disk")), "internal error: disk");
-  EXPECT_EQ(error_sentence({CoreError::Network, "refused"}), "Can't reach the server: refused");
+CoreError server_error(uint16_t status, std::string message) {
+  CoreError error(CoreError::Server, std::move(message));
+  error.status = status;
+  return error;
+}
 
-  CoreError server(CoreError::Server, "busy");
-  server.status = 500;
-  EXPECT_EQ(error_sentence(server), "server error 500: busy");
-  server.status = 429;
-  EXPECT_EQ(error_sentence(server), "Too many attempts. Wait a minute and try again.");
-  server.status = 409;
-  EXPECT_TRUE(error_sentence(server).starts_with("An account with this email already exists"));
-
+TEST(ErrorSentence, TellsWhatToDoAndCarriesTheDetailsThatHelp) {
   CoreError alarm(CoreError::IntegrityAlarm, "bad root");
   alarm.vault_id = "V";
-  EXPECT_EQ(error_sentence(alarm),
-            "The server sent vault data that failed verification (vault V: bad root). Syncing "
-            "stopped; your local data is unchanged.");
+  // Where the core turns a lower error into its own, the case starts from the lower one.
+  const std::vector<std::pair<CoreError, std::string>> cases{
+      {CoreError::invalid("too short"), "too short"},
+      {CoreError::invalid(""), ""},
+      {CoreError::internal("disk"), "internal error: disk"},
+      {CoreError::Locked, "vault is locked"},
+      {CoreError::NoAccount, "no account on this device"},
+      {SyncError(SyncError::NotFound), "not found"},
+      {CryptoError::Decrypt, "Wrong master password or Secret Key."},
+      {SyncError(SyncError::BadCredentials), "Wrong master password or Secret Key."},
+      {CoreError::NotConfigured, "No sync server is set up yet."},
+      {SyncError(SyncError::NotAuthenticated),
+       "Sign in to the sync server again (lock and unlock with your password)."},
+      {CoreError::PendingApproval,
+       "This computer is waiting for approval on one of your other devices."},
+      {SyncError(SyncError::DeviceRevoked),
+       "This device was removed from your account. Set it up again: lock and unlock with your "
+       "master password, then approve this computer on another device."},
+      {SyncError(SyncError::Network, "refused"), "Can't reach the server: refused"},
+      {SyncError(SyncError::PinMismatch),
+       "The server's certificate doesn't match the pinned keys. Someone may be intercepting the "
+       "connection, so Tindrell won't talk to it."},
+      {server_error(500, "busy"), "server error 500: busy"},
+      {server_error(429, "busy"), "Too many attempts. Wait a minute and try again."},
+      {server_error(409, "busy"),
+       "An account with this email already exists on the server. Sign in to it instead, or use "
+       "another email."},
+      {alarm,
+       "The server sent vault data that failed verification (vault V: bad root). Syncing "
+       "stopped; your local data is unchanged."},
+  };
+  for (const auto& [error, sentence] : cases) {
+    EXPECT_EQ(error_sentence(error), sentence) << to_debug_string(error);
+  }
 }
 
 TEST(CheckEmail, WantsOneAtSignADotBehindItAndNoWhiteSpace) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "qx-base/text.h"
 #include "qx-crypto/kdf.h"
 #include "tests/support/results.h"
@@ -45,6 +47,22 @@ TEST(MasterKeys, DependOnEveryInputButNotOnHowThePasswordWasTyped) {
   EXPECT_NE(auk("café fish", SecretKey(), account, kdf), expected);
   EXPECT_NE(auk("café fish", kKey, Uuid::random(), kdf), expected);
   EXPECT_NE(auk("café fish", kKey, account, KdfParams::for_new_account()), expected);
+}
+
+// Worked out apart from this code. Every device of an account must come to these same keys, or
+// the keyset sealed on one never opens on another.
+TEST(MasterKeys, AreTheSameOnEveryDevice) {
+  Bytes salt(20);
+  std::iota(salt.begin(), salt.end(), uint8_t{0});
+  const KdfParams kdf{"argon2id", 65536, 3, 4, salt};
+  const Uuid account = must(Uuid::parse("6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab"));
+  const MasterKeys keys = must(derive_master_keys("\u3000Cafe\u0301 ﬁsh\n", kKey, account, kdf));
+  const auto hex_of = [](const Secret<32>& key) { return encode_hex(key); };
+  EXPECT_EQ(hex_of(keys.root_key),
+            "ac493a9622f7fe0a0a43011819f497d622663a239876161f3b69f8fbc874f169");
+  EXPECT_EQ(hex_of(keys.auk), "e4afb78d453faad2a079ad90c96b9466367810aea5ffb40df6f141990fa5ccb1");
+  EXPECT_EQ(hex_of(keys.opaque_password),
+            "a10778801632e0e11fa5ee8c21c6443a3da3a058fa45e86adc2c7cd2dee0aadb");
 }
 
 TEST(MasterKeys, AreNotDerivedWithWeakOrRuinousParameters) {

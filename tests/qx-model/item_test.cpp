@@ -39,6 +39,15 @@ TEST(Item, KeepsWhatALaterVersionWrote) {
                   R"("alpha":"é","zeta":{"a":[null],"b":1.5}})"));
 }
 
+TEST(Item, KeepsDeepValuesAndEscapesOnlyWhatJsonMust) {
+  Item item = must(Item::deserialize(
+      item_with(R"("deep":)" + std::string(126, '[') + std::string(126, ']') + ",")));
+  item.title = "\"\\\b\f\n\r\t\x01\x1f\x7f/\u00e9";
+  EXPECT_THAT(std::string(item.serialize()),
+              testing::HasSubstr(R"("title":"\"\\\b\f\n\r\t\u0001\u001f)"
+                                 "\x7f/\u00e9\""));
+}
+
 TEST(Item, RefusesDamagedText) {
   const std::pair<std::string, const char*> cases[] = {
       {"{}", "missing field `id` at line 1 column 2"},
@@ -54,6 +63,25 @@ TEST(Item, RefusesDamagedText) {
       {item_with(R"("passkeys":[[[]]],)"),
        "invalid length 1, expected struct Passkey with 7 elements"},
       {item_with(R"("app_settings":[],)"), "invalid type: sequence, expected struct AppSettings"},
+      {"", "EOF while parsing a value"},
+      {item_with("") + "{}", "trailing characters"},
+      {item_with(R"("title":null,)"), "invalid type: null, expected a string"},
+      {item_with(R"("favorite":null,)"), "invalid type: null, expected a boolean"},
+      {item_with(R"("created_at":1.5,)"), "invalid type: floating point `1.5`, expected i64"},
+      {R"({"id":"0123abcd-4567"})", "UUID parsing failed: "},
+      {item_with(R"("passkeys":[{"credential_id":"AQ=="}],)"),
+       "invalid type: string \"AQ==\", expected a sequence"},
+      {item_with(R"("passkeys":[{"credential_id":[],"rp_id":"a","user_handle":[],"user_name":"u",)"
+                 R"("private_key":[],"created_at":1}],)"),
+       "missing field `sign_count`"},
+      {item_with(R"("passkeys":[[[],"a",[],"u",[],4294967296,1]],)"),
+       "invalid value: integer `4294967296`, expected u32"},
+      {item_with(R"("passkeys":[[[],"a",[],"u",[],1,1,1]],)"), "trailing characters"},
+      {item_with(R"("sign_in_with":[],)"),
+       "invalid length 0, expected struct SignInWith with 2 elements"},
+      {item_with(R"("sign_in_with":5,)"), "invalid type: integer `5`, expected struct SignInWith"},
+      {item_with(R"("deep":)" + std::string(127, '[') + std::string(127, ']') + ","),
+       "recursion limit exceeded"},
   };
   for (const auto& [text, error] : cases) {
     EXPECT_THAT(outcome(Item::deserialize(text)), testing::StartsWith(error)) << text;

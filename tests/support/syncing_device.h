@@ -47,7 +47,7 @@ struct SyncingDevice : TestDevice {
   }
 
   std::vector<ItemRow> rows() const { return must(core->store().item_list(vault_id())); }
-  VaultRow vault() const { return must(vault_row(core->store(), vault_id())); }
+  VaultRow vault() const { return must(core->store().existing_vault(vault_id())); }
 };
 
 /// Two devices that are in step, with one login whose password is "first".

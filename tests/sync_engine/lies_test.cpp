@@ -139,7 +139,7 @@ TEST_F(Lies, InOneVaultDoNotStopAnother) {
   server.answer(kGetManifest, 404, "{}");
   EXPECT_THAT(outcome(laptop.try_sync()), HasSubstr("vault " + to_string(laptop.vault_id())));
   EXPECT_TRUE(laptop.vault().integrity_alarm);
-  EXPECT_EQ(must(vault_row(laptop.core->store(), second)).manifest_version, 1U);
+  EXPECT_EQ(must(laptop.core->store().existing_vault(second)).manifest_version, 1U);
 }
 
 TEST_F(Lies, AVaultThatTheAccountNeverSignedIsNotAdopted) {

@@ -47,7 +47,7 @@ SyncResult<void> record_manifest(Store& store, const Uuid& vault_id, const Manif
 
 SyncResult<ManifestBody> next_manifest_body(const SyncContext& context, const Uuid& vault_id) {
   return context.store.transaction([&]() -> SyncResult<ManifestBody> {
-    const VaultRow row = TRY(vault_row(context.store, vault_id));
+    const VaultRow row = TRY(context.store.existing_vault(vault_id));
     const std::vector<ItemRecord> copies = TRY(vault_items(context.store, vault_id));
     return ManifestBody{.prev = chain_tip(row).value_or(Blake3Hash{}),
                         .items = item_leaves(copies),
@@ -69,7 +69,7 @@ SyncResult<ManifestCheck> check_manifest(const SyncContext& context, const Uuid&
   const auto alarm = [&](const ManifestError& error) {
     return integrity_alarm_error(error, vault_id);
   };
-  const VaultRow row = TRY(vault_row(context.store, vault_id));
+  const VaultRow row = TRY(context.store.existing_vault(vault_id));
   const std::optional<Manifest> manifest = TRY(get_manifest(context.client, vault_id));
   if (!manifest) {
     if (row.manifest_version != 0) return fail(alarm(ManifestError::Vanished));

@@ -13,16 +13,10 @@ SyncResult<void> stage_record(Store& store, const Uuid& vault_id, ItemRecord rec
 
 }  // namespace
 
-SyncResult<VaultRow> vault_row(Store& store, const Uuid& vault_id) {
-  std::optional<VaultRow> row = TRY(store.vault_get(vault_id));
-  if (!row) return fail(StoreError(StoreError::NotFound));
-  return *std::move(row);
-}
-
 SyncResult<void> change_vault_row(Store& store, const Uuid& vault_id,
                                   const std::function<void(VaultRow&)>& change) {
   return store.transaction([&]() -> SyncResult<void> {
-    const VaultRow before = TRY(vault_row(store, vault_id));
+    const VaultRow before = TRY(store.existing_vault(vault_id));
     VaultRow row = before;
     change(row);
     if (row == before) return {};

@@ -7,8 +7,7 @@
 
 namespace tindrell {
 
-/// The row must exist.
-SyncResult<VaultRow> vault_row(Store& store, const Uuid& vault_id);
+/// Writes the vault's row only if `change` changed it. The row must exist.
 SyncResult<void> change_vault_row(Store& store, const Uuid& vault_id,
                                   const std::function<void(VaultRow&)>& change);
 
