@@ -49,20 +49,26 @@ describe("data protection", { concurrency: 3 }, () => {
     );
   });
 
+  // Each runs `work` during the outage.
   const outages = [
-    ["a locked keyring", "the keyring is locked", (keyring) => keyring.lock()],
-    ["a silent keyring", "the keyring does not answer", ({ daemon }) => daemon.kill("SIGSTOP")],
-    ["a silent bus", "the keyring does not answer", ({ bus }) => bus.kill("SIGSTOP")],
+    ["a locked keyring", "the keyring is locked", (keyring, work) => keyring.lock().then(work)],
+    [
+      "a silent keyring",
+      "the keyring does not answer",
+      ({ daemon }, work) => (daemon.kill("SIGSTOP"), work()),
+    ],
+    ["a silent bus", "the keyring does not answer", ({ bus }, work) => bus.whileSilent(work)],
   ];
-  for (const [outage, error, cause] of outages) {
+  for (const [outage, error, during] of outages) {
     test(`${outage} is an error that changes nothing`, async (t) => {
       const keyring = await startKeyring(t);
       const { device, secretKey, stored } = await vaultOn(t, keyring.env);
-      await cause(keyring);
 
-      assert.equal(await remembers(device), false);
-      await device.call("unlock", { masterPassword: PASSWORD, secretKey });
-      await device.quit();
+      await during(keyring, async () => {
+        assert.equal(await remembers(device), false);
+        await device.call("unlock", { masterPassword: PASSWORD, secretKey });
+        await device.quit();
+      });
       assert.ok(
         device.stderr.includes(`could not store the Secret Key: ${error}\n`),
         device.stderr,
@@ -70,7 +76,6 @@ describe("data protection", { concurrency: 3 }, () => {
       assert.deepEqual(readFileSync(storedFile(device)), stored);
       assert.ok(!existsSync(keyFile(device)));
 
-      keyring.bus.kill("SIGCONT");
       await keyring.end(keyring.daemon, "SIGKILL");
       await keyring.start();
       await device.start();

@@ -7,11 +7,9 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { startBus } from "./bus.js";
 import { eventually } from "./eventually.js";
 import { cleanUp, runTool } from "./processes.js";
-
-const BUS_CONFIG = fileURLToPath(new URL("bus.conf", import.meta.url));
 
 /** Child processes that share a temporary folder. */
 class Service {
@@ -97,17 +95,18 @@ class Tpm extends Service {
   }
 }
 
-/** The bus starts no services by itself, so without `start` there is no keyring on it. */
+/**
+ * The bus starts no services by itself, so without `start` there is no keyring on it. The bus
+ * ends after the keyring, since the keyring's clean-up comes first.
+ */
 class Keyring extends Service {
-  #socket = join(this.folder, "bus");
-  env = { DBUS_SESSION_BUS_ADDRESS: `unix:path=${this.#socket}` };
+  env;
   bus;
   daemon;
 
-  async startBus() {
-    const address = `--address=${this.env.DBUS_SESSION_BUS_ADDRESS}`;
-    this.bus = this.spawn("dbus-daemon", ["--nofork", `--config-file=${BUS_CONFIG}`, address]);
-    await accepting(this.#socket);
+  async startBus(t) {
+    this.bus = await startBus(t);
+    this.env = { DBUS_SESSION_BUS_ADDRESS: this.bus.address };
     return this;
   }
 
@@ -140,4 +139,4 @@ class Keyring extends Service {
 }
 
 export const startTpm = (t) => new Tpm(t).start();
-export const startKeyring = async (t) => (await new Keyring(t).startBus()).start();
+export const startKeyring = async (t) => (await new Keyring(t).startBus(t)).start();
