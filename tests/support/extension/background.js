@@ -2,7 +2,7 @@
 // its content script. The test puts settings.js beside a copy of this file.
 
 import { Extension } from "./protocol.js";
-import { site, wordTable } from "./settings.js";
+import { name, site, wordTable } from "./settings.js";
 
 const report = (what, value) =>
   fetch(`${site}/${what}`, { method: "POST", body: JSON.stringify(value) });
@@ -20,7 +20,7 @@ function send(message) {
 const extension = new Extension(send, crypto, wordTable);
 
 async function pair() {
-  await report("words", (await extension.startPairing("Chromium")).words);
+  await report("words", (await extension.startPairing(name)).words);
   while ((await extension.confirm()) === "pair_waiting");
   await extension.open();
   await chrome.tabs.create({ url: `${site}/sign-in` });
