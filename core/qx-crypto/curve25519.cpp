@@ -31,6 +31,7 @@ std::optional<Secret<32>> x25519(const Secret<32>& our_key, const PublicKey& the
 }
 
 Ed25519KeyPair Ed25519KeyPair::from_seed(const Secret<32>& seed) {
+  init_sodium();
   Ed25519KeyPair pair{seed};
   expanded_key(seed, pair.public_key);
   return pair;
@@ -45,6 +46,7 @@ ByteArray<64> ed25519_sign(const Ed25519KeyPair& key, ByteView message) {
 }
 
 bool ed25519_verify(const PublicKey& key, ByteView message, const ByteArray<64>& signature) {
+  init_sodium();
   return crypto_sign_verify_detached(signature.data(), message.data(), message.size(),
                                      key.data()) == 0;
 }

@@ -1,10 +1,8 @@
 #include "desktop/src/updates/minisign.h"
 
-#include <sodium.h>
-
 #include "qx-base/base64.h"
-#include "qx-base/random.h"
 #include "qx-base/text.h"
+#include "qx-crypto/curve25519.h"
 
 namespace tindrell::desktop {
 namespace {
@@ -42,9 +40,7 @@ bool read_fields(std::string_view line, std::string_view algorithm,
 }
 
 bool has_signed(const MinisignKey& key, ByteView message, const ByteArray<64>& signature) {
-  init_sodium();
-  return crypto_sign_verify_detached(signature.data(), message.data(), message.size(),
-                                     key.ed25519.data()) == 0;
+  return ed25519_verify(key.ed25519, message, signature);
 }
 
 }  // namespace
