@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { setTimeout as pause } from "node:timers/promises";
 import { startDisplay } from "../tests/support/display.js";
 import { eventually } from "../tests/support/eventually.js";
-import { programPath } from "../tests/support/headless.js";
+import { NO_TPM, programPath } from "../tests/support/headless.js";
 import { startGroup } from "../tests/support/processes.js";
 import { median, report } from "./support/report.js";
 
@@ -32,7 +32,7 @@ async function measure(name, home) {
     HOME: home,
     DISPLAY: display.name,
     XDG_RUNTIME_DIR: home,
-    TINDRELL_TPM: "device:/nonexistent",
+    TINDRELL_TPM: NO_TPM,
     DBUS_SESSION_BUS_ADDRESS: "disabled:",
   };
   const start = performance.now();
