@@ -80,8 +80,9 @@ Result<NewPasskey, PasskeyError> generate_passkey(const PasskeyAccount& account,
 Result<Assertion, PasskeyError> sign_assertion(const Passkey& passkey, std::string_view rp_id,
                                                ByteView client_data_hash) {
   if (!valid_rp_id(rp_id)) return fail(PasskeyError::InvalidRpId);
-  if (client_data_hash.size() != kClientDataHashSize)
+  if (client_data_hash.size() != kClientDataHashSize) {
     return fail(PasskeyError::ClientDataHashLength);
+  }
   if (passkey.rp_id != rp_id) return fail(PasskeyError::RpMismatch);
   const std::optional<P256Key> key = decode_pkcs8(passkey.private_key);
   if (!key) return fail(PasskeyError::CorruptKey);

@@ -15,8 +15,9 @@ SyncResult<Pin> parse_pin(const std::string& given) {
   std::string_view text = trim(given);
   while (text.starts_with(kPrefix)) text.remove_prefix(kPrefix.size());
   Result<Bytes> digest = decode_base64(Base64::Standard, text);
-  if (!digest)
+  if (!digest) {
     digest = decode_base64(Base64::UrlSafe, text.substr(0, text.find_last_not_of('=') + 1));
+  }
   if (!digest) return config_error("pin is not base64: " + given);
   const std::optional<Pin> pin = to_fixed<Pin>(*digest);
   if (!pin) return config_error("pin is not a SHA-256 hash: " + given);
