@@ -17,10 +17,6 @@ class Items : public TestApp {
     const auto content = clipboard_.content.lock();
     return *content ? std::optional(std::string((*content)->view())) : std::nullopt;
   }
-
-  void await_clearings(int count) {
-    while (clipboard_.clearings < count) std::this_thread::yield();
-  }
 };
 
 TEST_F(Items, TravelToThePageInTheirOwnForm) {
@@ -141,11 +137,11 @@ TEST_F(Items, EachCopyIsClearedAfterItsOwnNinetySeconds) {
   value("lock");
 
   clock_->pass(60s);
-  await_clearings(1);
+  clipboard_.await_clearings(1);
   clock_->pass(30s - 1ms);
   EXPECT_EQ(clipboard(), "ada");
   clock_->pass(1ms);
-  await_clearings(2);
+  clipboard_.await_clearings(2);
   EXPECT_EQ(clipboard(), std::nullopt);
 }
 

@@ -53,6 +53,12 @@ class FakeClipboard final : public platform::Clipboard {
     const auto held = content.lock();
     if (*held && **held == text) held->reset();
     ++clearings;
+    clearings.notify_all();
+  }
+
+  /// Blocks until `count` attempts have been made.
+  void await_clearings(int count) const {
+    for (int seen = clearings; seen < count; seen = clearings) clearings.wait(seen);
   }
 
   Guarded<std::optional<SecretText>> content;
