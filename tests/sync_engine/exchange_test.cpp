@@ -140,6 +140,29 @@ TEST_F(Exchange, RefusesAnAnswerThatIsNotTheWrite) {
   }
 }
 
+TEST_F(Exchange, SendsNoPendingRowThatTheServerCannotTake) {
+  Store& store = laptop.core->store();
+  const auto row = [&](const Uuid& item_id) {
+    return must(store.item_get(laptop.vault_id(), item_id));
+  };
+  const size_t writes = server.requests(kPutItem).size();
+
+  // A deletion of an item that never reached the server goes no further than this device.
+  const Uuid never_sent = Uuid::random();
+  must(store.item_put_pending(laptop.vault_id(), {.item_id = never_sent, .deleted = true}));
+  EXPECT_EQ(laptop.sync().pushed, 0U);
+  EXPECT_EQ(row(never_sent), std::nullopt);
+
+  // A row without its ciphertext is a fault of this device's store, and it stays for a repair.
+  const Uuid unsealed = Uuid::random();
+  must(store.item_put_pending(laptop.vault_id(), {.item_id = unsealed}));
+  const std::optional<ItemRow> before = row(unsealed);
+  EXPECT_THAT(outcome(laptop.try_sync()), HasSubstr("local storage: pending item " +
+                                                    to_string(unsealed) + " has no ciphertext"));
+  EXPECT_TRUE(row(unsealed) == before);
+  EXPECT_EQ(server.requests(kPutItem).size(), writes);
+}
+
 TEST_F(Exchange, GivesUpQuietlyOnEndlessConflicts) {
   laptop.set_password(id, "second");
   server.control("fail", {{"match", kPutItem}, {"status", 412}, {"times", 4}});
