@@ -98,12 +98,14 @@ describe("data protection", { concurrency: 3 }, () => {
 
   test("a change to any byte, or a cut at any length, is refused", async (t) => {
     const { device, stored } = await vaultOn(t);
-    for (let at = 1; at < stored.length; at++) {
+    for (let at = 0; at < stored.length; at++) {
       const changed = Buffer.from(stored);
       changed[at] ^= 1;
-      for (const damaged of [changed, stored.subarray(0, at)]) {
+      // An empty file reads as a key stored in the clear, so the cuts begin at one byte.
+      const cuts = at > 0 ? [stored.subarray(0, at)] : [];
+      for (const damaged of [changed, ...cuts]) {
         writeFileSync(storedFile(device), damaged);
-        assert.equal(await remembers(device), false, `at ${at}`);
+        assert.equal(await remembers(device), false, `at ${at}, ${damaged.length} bytes`);
       }
     }
     writeFileSync(storedFile(device), stored);

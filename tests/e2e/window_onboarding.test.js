@@ -138,7 +138,7 @@ test("a computer that joins by a pasted code takes part in the account", async (
     await app.waitForText("Remove “Kitchen”?");
     await app.click("Remove device");
     await app.waitForNoText("Kitchen");
-    await third.failure("sync_now");
+    assert.match(await third.failure("sync_now"), /^This device was removed/);
   });
 
   await t.test("tells of a server that is down", async () => {
