@@ -6,7 +6,6 @@ import { randomInt } from "node:crypto";
 import { cpSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { setTimeout as sleep } from "node:timers/promises";
 import { startAccount } from "../support/onboarding.js";
 
 const ROUNDS = Number(process.env.TINDRELL_KILL_ROUNDS ?? 8);
@@ -42,10 +41,15 @@ test("a kill at any moment loses no confirmed save and raises no alarm", async (
   };
 
   for (let round = 0; round < ROUNDS; round++) {
+    // The kill follows a random number of answers, while the other loop still waits for its own.
+    let answersLeft = randomInt(1, 25);
+    const killing = (step) => async () => {
+      await step();
+      if (--answersLeft === 0) first.kill();
+    };
     await Promise.all([
-      untilKilled(save),
-      untilKilled(() => first.call("sync_now")),
-      sleep(randomInt(400)).then(() => first.kill()),
+      untilKilled(killing(save)),
+      untilKilled(killing(() => first.call("sync_now"))),
     ]);
     assert.equal(integrityCheck(first), "ok\n");
 
