@@ -38,6 +38,14 @@ constexpr std::array<Endpoint, 5> kScreenSavers{{
     {"org.xfce.ScreenSaver", "/org/xfce/ScreenSaver", "org.xfce.ScreenSaver"},
 }};
 
+/// Never one that would launch a session bus, which would outlive this program.
+std::optional<std::string> address_of(GBusType type) {
+  if (type == G_BUS_TYPE_SESSION) return session_bus_address();
+  const Handle<char, g_free> address(g_dbus_address_get_for_bus_sync(type, nullptr, nullptr));
+  if (!address) return std::nullopt;
+  return std::string(address.get());
+}
+
 /// Connects on first use, and again after the bus has gone away.
 class Bus {
  public:
@@ -59,10 +67,10 @@ class Bus {
  private:
   bool connect() {
     if (connection_ && !g_dbus_connection_is_closed(connection_.get())) return true;
-    const Handle<char, g_free> address(g_dbus_address_get_for_bus_sync(type_, nullptr, nullptr));
+    const std::optional<std::string> address = address_of(type_);
     if (!address) return false;
     const Deadline deadline{milliseconds(kAnswerTimeoutMs)};
-    connection_ = connect_to_bus(address.get(), deadline.cancellable());
+    connection_ = connect_to_bus(address->c_str(), deadline.cancellable());
     return connection_ != nullptr;
   }
 
