@@ -57,7 +57,11 @@ Bytes aes_gcm_seal(const Secret<32>& key, const AesGcmNonce& nonce, ByteView ass
 
 std::optional<SecretBytes> aes_gcm_open(const Secret<32>& key, const AesGcmNonce& nonce,
                                         ByteView associated_data, ByteView sealed) {
-  if (sealed.size() < kTagSize) return std::nullopt;
+  // Beyond what OpenSSL takes in one call; far beyond what any message holds.
+  if (sealed.size() < kTagSize || !std::in_range<int>(sealed.size()) ||
+      !std::in_range<int>(associated_data.size())) {
+    return std::nullopt;
+  }
   SecretBytes plaintext(sealed.size() - kTagSize);
   Bytes tag = to_bytes(sealed.last(kTagSize));
   const Cipher cipher = start(Direction::Open, key, nonce, associated_data);
