@@ -24,7 +24,7 @@ struct HelloRecord {
   static constexpr auto json_record() {
     using json::member;
     return json::record(
-        "Record", member("v", &HelloRecord::v), member("credential", &HelloRecord::credential),
+        "HelloRecord", member("v", &HelloRecord::v), member("credential", &HelloRecord::credential),
         member("salt", &HelloRecord::salt), member("nonce", &HelloRecord::nonce),
         member("ct", &HelloRecord::ct), member("password_at", &HelloRecord::password_at));
   }

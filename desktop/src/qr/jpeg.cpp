@@ -61,7 +61,7 @@ class Decompressor {
   }
 
  private:
-  /// False when libjpeg gave up. It jumps out of `calls`, which so must own nothing.
+  /// False when libjpeg gave up. It jumps out of `calls`, which therefore must own nothing.
   template <class Calls>
   bool attempt(Calls calls) {
     // NOLINTNEXTLINE(cert-err52-cpp): no exception can pass through libjpeg, which is C.
