@@ -1,5 +1,6 @@
 #include "qx-ffi/bridge/pairing.h"
 
+#include <atomic>
 #include <latch>
 #include <set>
 #include <thread>
@@ -43,16 +44,20 @@ TEST_F(Pairing, AConfirmationThatCrossesTheAcceptanceIsNeverRefused) {
   for (int round = 0; round < 50; ++round) {
     start();
     std::latch polling(kPollers);
+    std::atomic<bool> resolved = false;
     const auto poll = [&] {
       std::string reply = confirm();
       polling.count_down();
-      while (reply == kWaiting) reply = confirm();
+      while (reply == kWaiting && !resolved) reply = confirm();
+      // The first confirmation that surely came after the acceptance decides.
+      if (reply == kWaiting) reply = confirm();
       EXPECT_EQ(reply, kDone);
     };
     std::array<std::jthread, kPollers> pollers;
     for (std::jthread& poller : pollers) poller = std::jthread(poll);
     polling.wait();
     EXPECT_EQ(outcome(resolve_pairing(bridge_, id_, true)), "ok");
+    resolved = true;
   }
 }
 
