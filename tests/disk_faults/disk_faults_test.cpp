@@ -1,5 +1,5 @@
-// Makes the Nth write or flush fail, for every N. Each time the operation must report an error and
-// leave the old state or the new one, also for a program that is killed right afterwards.
+// Makes the Nth write, flush or rename fail, for every N. Each time the operation must report an
+// error and leave the old state or the new one, also for a program that is killed right afterwards.
 
 #include <gmock/gmock.h>
 
