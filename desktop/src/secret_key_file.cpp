@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "qx-base/log.h"
 #include "qx-base/text.h"
+#include "qx-crypto/secret_key.h"
 
 namespace tindrell::desktop {
 namespace {
@@ -15,16 +16,22 @@ Result<void> store(const App& app, std::string_view secret_key) {
   return as_text(platform::write_file_atomic(app.data_dir / kFileName, sealed));
 }
 
+/// What the file holds counts only if it is a Secret Key: an empty or damaged file is none.
+std::optional<SecretText> if_secret_key(std::string_view text) {
+  if (!is_valid_utf8(text) || !parse_secret_key(trim(text))) return std::nullopt;
+  return SecretText(text);
+}
+
 }  // namespace
 
 std::optional<SecretText> read_secret_key_file(const App& app) {
   const auto file = platform::read_file(app.data_dir / kFileName);
   if (!file || !*file) return std::nullopt;
   // Protected content is never valid UTF-8, so what is must be a key that was stored in the clear.
-  if (is_valid_utf8(text_of(**file))) return SecretText(text_of(**file));
+  if (is_valid_utf8(text_of(**file))) return if_secret_key(text_of(**file));
   const auto opened = app.data_protection.unprotect(**file, bytes_of(kPurpose));
-  if (!opened || !is_valid_utf8(text_of(*opened))) return std::nullopt;
-  return SecretText(text_of(*opened));
+  if (!opened) return std::nullopt;
+  return if_secret_key(text_of(*opened));
 }
 
 void write_secret_key_file(const App& app, std::string_view secret_key) {

@@ -59,14 +59,19 @@ TEST_F(Account, OnlyAKeyThatUnlocksIsRemembered) {
   EXPECT_EQ(app_->last_activity, FakeClock::kStart + 1);
 }
 
+// A file that remembered something other than a key would hide the Secret Key field for good.
 TEST_F(Account, AKeyFileMayBePlainButNotGarbage) {
   const std::string key = create_vault();
   put_file("secret-key", key + "\n");
-  EXPECT_EQ(unlock_with(nullptr), "null");
-  put_file("secret-key", "");
   EXPECT_TRUE(remembers());
-  put_file("secret-key", "\xff\xfe garbage");
-  EXPECT_FALSE(remembers());
+  EXPECT_EQ(unlock_with(nullptr), "null");
+  value("lock");
+  for (const std::string& damaged : std::initializer_list<std::string>{
+           "", "\n", "not a key", key.substr(0, key.size() - 1), "\xff\xfe garbage"}) {
+    put_file("secret-key", damaged);
+    EXPECT_FALSE(remembers()) << damaged;
+    EXPECT_EQ(unlock_with(nullptr), "error: Enter your Secret Key.") << damaged;
+  }
 }
 
 TEST_F(Account, ALockedKeyringCostsNeitherTheUnlockNorTheStoredKey) {

@@ -101,9 +101,7 @@ describe("data protection", { concurrency: 3 }, () => {
     for (let at = 0; at < stored.length; at++) {
       const changed = Buffer.from(stored);
       changed[at] ^= 1;
-      // An empty file reads as a key stored in the clear, so the cuts begin at one byte.
-      const cuts = at > 0 ? [stored.subarray(0, at)] : [];
-      for (const damaged of [changed, ...cuts]) {
+      for (const damaged of [changed, stored.subarray(0, at)]) {
         writeFileSync(storedFile(device), damaged);
         assert.equal(await remembers(device), false, `at ${at}, ${damaged.length} bytes`);
       }
