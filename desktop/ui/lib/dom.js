@@ -44,7 +44,11 @@ function build(create, selector, attributes = {}, children) {
 /** Blanks the secrets in an element on its way out: a timer may keep it alive for a while. */
 export function scrub(element) {
   for (const input of element.querySelectorAll("input, textarea")) input.value = "";
-  for (const secret of element.querySelectorAll(".qx-secret, .qx-code")) secret.replaceChildren();
+  for (const secret of element.querySelectorAll(".qx-secret, .qx-code, .qx-notes")) {
+    secret.replaceChildren();
+    // A one-time code is also spelled out for screen readers.
+    secret.removeAttribute("aria-label");
+  }
   for (const picture of element.querySelectorAll("img")) picture.removeAttribute("src");
 }
 
