@@ -27,7 +27,13 @@ export class Detail {
 
   showEditor() {
     this.#begin("editor");
-    this.#draw(editorView({ onCancel: () => this.showEmpty() }));
+    // Cancel takes the form, and the focus with it: it goes back to where the editor was opened.
+    const opener = document.activeElement;
+    const cancel = () => {
+      this.showEmpty();
+      if (opener?.isConnected) opener.focus();
+    };
+    this.#draw(editorView({ onCancel: cancel }));
     focusPreferred(this.element);
   }
 
