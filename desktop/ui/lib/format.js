@@ -18,6 +18,9 @@ export const withoutScheme = (origin) => origin.replace(/^[a-z][a-z0-9+.-]*:\/\/
 
 export const localTime = (time) => new Date(time * 1000).toLocaleString();
 
+/** The server writes its times as date texts rather than as seconds. */
+export const localServerTime = (text) => new Date(text).toLocaleString();
+
 export function relativeTime(time, now = unixNow()) {
   const age = now - time;
   if (age < MINUTE) return "just now";

@@ -15,6 +15,7 @@ import {
 } from "../lib/controls.js";
 import { confirmDialog } from "../lib/dialog.js";
 import { fill, h } from "../lib/dom.js";
+import { localServerTime } from "../lib/format.js";
 import { icon } from "../lib/icons.js";
 import { isConnected } from "./sync.js";
 
@@ -62,7 +63,7 @@ function deviceRow(device, reload) {
         !device.approved && pill("wait", "Waiting for approval"),
       ),
       fingerprint(device.key_fingerprint),
-      hint(`Added ${new Date(device.created_at).toLocaleString()}`),
+      hint(`Added ${localServerTime(device.created_at)}`),
     ),
     h(
       "div.stack.tight.qx-slot",
