@@ -1,11 +1,11 @@
 // Which site gets which login, and what becomes of the logins that the browser offers.
 
 import assert from "node:assert/strict";
-import { createHmac } from "node:crypto";
 import { test } from "node:test";
 
 import { pairedBrowser } from "../support/browser.js";
 import { startDevice } from "../support/headless.js";
+import { TOTP_SECRET, totpCode } from "../support/one_time_code.js";
 
 const origin = "https://shop.test";
 const error = (code) => ({ type: "error", code });
@@ -52,7 +52,7 @@ test("a query lists the site's logins, closest first and without secrets", async
 test("a fill and a one-time code come for a matching item only", async (t) => {
   const { device, ask } = await setUp(t);
   const login = { username: "ann", password: 'p"ä\\ss\n😀' };
-  const totp = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
+  const totp = TOTP_SECRET;
   const itemId = await device.saveLogin({ urls: [origin], totp, ...login });
   const bare = await device.saveLogin({ urls: [origin] });
   const foreign = await device.saveLogin({ urls: ["https://other.test"], totp, ...login });
@@ -62,10 +62,7 @@ test("a fill and a one-time code come for a matching item only", async (t) => {
   assert.deepEqual(await ask("fill", { itemId: bare }), nothing);
 
   const now = (await device.call("list_pairings"))[0].created_at;
-  const step = Buffer.alloc(8);
-  step.writeBigUInt64BE(BigInt(now) / 30n);
-  const mac = createHmac("sha1", "12345678901234567890").update(step).digest();
-  const code = String((mac.readUInt32BE(mac[19] & 15) & 0x7fffffff) % 1e6).padStart(6, "0");
+  const code = totpCode(now);
   const secondsRemaining = 30 - (now % 30);
   assert.deepEqual(await ask("totp", { itemId }), { type: "totp", code, secondsRemaining });
 

@@ -1,26 +1,15 @@
 // The real window, used as a person would use it.
 
 import assert from "node:assert/strict";
-import { createHmac } from "node:crypto";
 import { test } from "node:test";
 import { eventually } from "../support/eventually.js";
 import { PASSWORD } from "../support/headless.js";
+import { TOTP_SECRET, totpCode } from "../support/one_time_code.js";
 import { Key, openVault, openWindow } from "../support/window.js";
 
 const SECRET = "s3cret <b>&amp; more";
 const DOTS = "•".repeat(10);
 const HTML_TITLE = `<img src=x onerror="document.title='broken'"><b>Bank</b>`;
-
-// The same secret, as bytes and as base32.
-const TOTP_KEY = "12345678901234567890";
-const TOTP_SECRET = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
-
-function currentCode() {
-  const counter = Buffer.alloc(8);
-  counter.writeBigUInt64BE(BigInt(Math.floor(Date.now() / 30_000)));
-  const mac = createHmac("sha1", TOTP_KEY).update(counter).digest();
-  return String((mac.readUInt32BE(mac[19] & 15) & 0x7fffffff) % 1e6).padStart(6, "0");
-}
 
 async function addLogin(app, fields) {
   await app.click("New item");
@@ -91,7 +80,7 @@ test("a vault from its first day", async (t) => {
 
   await t.test("reveals and copies", async () => {
     await eventually("the one-time code", async () => {
-      return (await app.text(".qx-code")).replace("\u2009", "") === currentCode();
+      return (await app.text(".qx-code")).replace("\u2009", "") === totpCode(Date.now() / 1000);
     });
 
     assert.equal(await app.text(".qx-password"), DOTS);
