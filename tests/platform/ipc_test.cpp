@@ -1,12 +1,11 @@
 #include "platform/ipc.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 
+#include "tests/support/descriptors.h"
 #include "tests/support/results.h"
 #include "tests/support/temp_folder.h"
 
@@ -14,25 +13,6 @@ namespace tindrell::test {
 namespace {
 
 using namespace platform;
-
-/// While it lives, the process can open no further descriptor.
-class DescriptorsExhausted {
- public:
-  DescriptorsExhausted() {
-    getrlimit(RLIMIT_NOFILE, &saved_);
-    const int lowest_free = dup(STDERR_FILENO);
-    close(lowest_free);
-    rlimit none = saved_;
-    none.rlim_cur = static_cast<rlim_t>(lowest_free);
-    setrlimit(RLIMIT_NOFILE, &none);
-  }
-  DescriptorsExhausted(const DescriptorsExhausted&) = delete;
-  DescriptorsExhausted& operator=(const DescriptorsExhausted&) = delete;
-  ~DescriptorsExhausted() { setrlimit(RLIMIT_NOFILE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
 
 TEST(Ipc, AFailedAcceptLosesNeitherThePipeNorTheClientThatWaits) {
   const TempFolder runtime;
