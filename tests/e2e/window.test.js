@@ -92,12 +92,17 @@ test("a vault from its first day", async (t) => {
   });
 
   await t.test("keeps nothing in the page once locked", async () => {
-    await app.run(() => void (window.revealed = document.querySelector(".qx-password")));
+    // Elements that something might still hold after the view has gone.
+    await app.run(() => {
+      window.kept = [".qx-password", ".qx-code"].map((each) => document.querySelector(each));
+    });
     await app.click("Lock");
     await app.waitForText("Unlock your vault");
     assert.equal((await app.invoke("state")).locked, true);
-    const left = await app.run(() => document.body.textContent + window.revealed.textContent);
-    assert.doesNotMatch(left, /s3cret|maya|Mail|Work/);
+    const left = await app.run(() =>
+      [document.body, ...window.kept].map((each) => `${each.textContent} ${each.ariaLabel}`),
+    );
+    assert.doesNotMatch(left.join(" "), /s3cret|maya|Mail|Work|\d/);
   });
 
   await t.test("opens after a restart with the master password alone", async () => {
