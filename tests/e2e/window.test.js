@@ -127,6 +127,14 @@ test("a vault from its first day", async (t) => {
     );
     assert.equal((await app.invoke("list_items")).length, 1);
   });
+
+  await t.test("gives the focus back to New item when the editor is cancelled", async () => {
+    await app.click("New item");
+    await app.waitForText("New login");
+    await app.click("Cancel");
+    await app.waitForNoText("New login");
+    assert.equal(await app.run(() => document.activeElement.textContent.trim()), "New item");
+  });
 });
 
 // Runs in the page: from now on its timeouts come due only through `passTime`.
