@@ -66,6 +66,12 @@ TEST_F(BridgeServer, PausesAfterAFailedAcceptAndThenServesTheClientThatWaited) {
   const std::unique_ptr<IpcServer> server = must(IpcServer::start(bridge_, "pipe"));
   RawClient client;
 
+  // The undefined-behaviour checks test an object's type through a pipe, the first time they meet
+  // it: meet the clock before no descriptor is left for one.
+  Clock& clock = vault_.clock;
+  clock.sleep_for(0s, {});
+  vault_.clock.await_sleepers(0);
+
   testing::internal::CaptureStderr();
   {
     const DescriptorsExhausted exhausted;
