@@ -141,7 +141,13 @@ pipe = socket.socket(socket.AF_UNIX)
 pipe.connect(sys.argv[1])
 try:
     pipe.sendall(bytes.fromhex(sys.argv[2]))
-    print(pipe.recv(99)[4:].decode() or "closed")
+    reply = b""
+    while len(reply) < 4 or len(reply) < 4 + int.from_bytes(reply[:4], "little"):
+        chunk = pipe.recv(99)
+        if not chunk:
+            break
+        reply += chunk
+    print(reply[4:].decode() or "closed")
 except ConnectionError:
     print("closed")`;
   const args = ["-c", script, socketPath(device), frame(PING).toString("hex")];
