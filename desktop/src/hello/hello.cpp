@@ -65,17 +65,9 @@ Result<void, HelloError> Hello::turn_on(const std::stop_token& stop) {
   if (!credentials_->is_supported()) return fail(HelloError::NotAvailable);
 
   const std::string name = hello_credential_name(account_id, data_dir_);
-  const auto credential = TRY(credentials_->create(name, stop));
-  Result<void, HelloError> set_up = seal_local_unlock(*credential, name, account_id, stop);
-  if (!set_up) credentials_->remove(name);
-  return set_up;
-}
-
-Result<void, HelloError> Hello::seal_local_unlock(platform::KeyCredential& credential,
-                                                  const std::string& name, const Uuid& account_id,
-                                                  const std::stop_token& stop) {
   const auto salt = random_bytes<kSaltSize>();
-  const Secret<32> wrap_key = TRY(derive_luk_wrap_key(credential, salt, stop));
+  const auto credential = TRY(credentials_->create(name, stop));
+  const Secret<32> wrap_key = TRY(derive_luk_wrap_key(*credential, salt, stop));
   const Secret<32> luk = TRY(core_.enable_local_unlock());
 
   const HelloRecord record{.credential = name,
@@ -83,6 +75,7 @@ Result<void, HelloError> Hello::seal_local_unlock(platform::KeyCredential& crede
                            .password_at = clock_.unix_now()};
   if (const auto stored = store_luk(data_dir_, record, luk, wrap_key, account_id); !stored) {
     std::ignore = core_.disable_local_unlock();
+    credentials_->remove(name);
     return fail(stored.error());
   }
   return {};

@@ -44,11 +44,6 @@ class Hello {
   Result<void, HelloError> unlock(const std::stop_token& stop);
 
  private:
-  /// Has the new credential seal a fresh local unlock key, and saves the record. Should saving
-  /// fail, local unlock is turned off again.
-  Result<void, HelloError> seal_local_unlock(platform::KeyCredential& credential,
-                                             const std::string& name, const Uuid& account_id,
-                                             const std::stop_token& stop);
   Result<void, HelloError> unlock_with(const HelloRecord& record, const std::stop_token& stop);
   bool has_local_unlock() const;
 
