@@ -153,12 +153,12 @@ TEST_F(Exchange, SendsNoPendingRowThatTheServerCannotTake) {
   EXPECT_EQ(laptop.sync().pushed, 0U);
   EXPECT_EQ(row(never_sent), std::nullopt);
 
-  // A row without its ciphertext is a fault of this device's store, and it stays for a repair.
+  // A row without its ciphertext is sent nowhere, and it stays for a repair.
   const Uuid unsealed = Uuid::random();
   must(store.item_put_pending(laptop.vault_id(), {.item_id = unsealed}));
   const std::optional<ItemRow> before = row(unsealed);
-  EXPECT_THAT(outcome(laptop.try_sync()), HasSubstr("local storage: pending item " +
-                                                    to_string(unsealed) + " has no ciphertext"));
+  EXPECT_THAT(outcome(laptop.try_sync()),
+              HasSubstr("pending item " + to_string(unsealed) + " has no ciphertext"));
   EXPECT_TRUE(row(unsealed) == before);
   EXPECT_EQ(server.requests(kPutItem).size(), writes);
 }

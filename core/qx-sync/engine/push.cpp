@@ -34,7 +34,7 @@ SyncResult<std::optional<ItemRow>> outgoing_row(const SyncContext& context, cons
     }
     if (row->record.deleted && !row->record.payload) TRY(seal_tombstone(context, vault, *row));
     if (!row->record.is_sealed()) {
-      return fail(SyncError(SyncError::Storage,
+      return fail(SyncError(SyncError::UnexpectedResponse,
                             fmt::format("pending item {} has no ciphertext", to_string(item_id))));
     }
     return row;
