@@ -1,6 +1,5 @@
 #include "platform/window.h"
 
-#include <fmt/core.h>
 #include <glib-unix.h>
 #include <unistd.h>
 
@@ -25,8 +24,7 @@ namespace {
 
 constexpr const char* kIconFile = "icon.svg";
 constexpr int kIconPixels = 128;
-// As long as the session monitor waits for an answer.
-constexpr std::chrono::milliseconds kBusAnswerLimit{1500};
+constexpr std::chrono::milliseconds kBusAnswerLimit{500};
 
 /// Whether there is a user at the screen who cannot see standard error.
 bool started_from_desktop() {
@@ -178,33 +176,21 @@ IoResult<void> store_icon(const WindowConfig& config) {
   return write_file_atomic(file, bytes_of(icon));
 }
 
-/// Points `variable` at no bus where `address` is none or the bus there does not answer in time:
-/// GTK's accessibility bridge and WebKit wait on a bus without a limit, and the start with them.
-void leave_out_unless_answering(const char* variable, const std::optional<std::string>& address,
-                                std::string_view name) {
-  if (address) {
-    const Deadline deadline{kBusAnswerLimit};
-    if (connect_to_bus(address->c_str(), deadline.cancellable())) return;
-    if (deadline.passed()) {
-      log_line(fmt::format("the {} bus does not answer; going on without it", name));
-    }
-  }
-  g_setenv(variable, "disabled:", TRUE);
-}
-
-std::optional<std::string> system_bus_address() {
-  const Handle<char, g_free> address(
-      g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr));
-  if (!address) return std::nullopt;
-  return std::string(address.get());
+/// GTK's accessibility bridge waits on the session bus without a limit, and the start with it.
+bool answers(const std::string& bus) {
+  const Deadline deadline{kBusAnswerLimit};
+  return connect_to_bus(bus.c_str(), deadline.cancellable()) != nullptr;
 }
 
 }  // namespace
 
 Result<std::unique_ptr<Window>> open_window(WindowConfig config) {
-  // Where the session has no bus, GTK, WebKit and the tray would otherwise launch one.
-  leave_out_unless_answering(kSessionBusVariable, session_bus_address(), "session");
-  leave_out_unless_answering("DBUS_SYSTEM_BUS_ADDRESS", system_bus_address(), "system");
+  // GTK, WebKit and the tray would otherwise launch a bus where the session has none, or hang on
+  // one that never answers.
+  const std::optional<std::string> bus = session_bus_address();
+  const bool usable = bus && answers(*bus);
+  if (bus && !usable) log_line("the session bus does not answer; going on without it");
+  if (!usable) g_setenv(kSessionBusVariable, "disabled:", TRUE);
   // The view draws without the GPU, so the start need not wait while GTK and WebKit probe for one.
   g_setenv("GDK_GL", "disable", FALSE);
   g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
