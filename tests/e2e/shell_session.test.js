@@ -49,14 +49,6 @@ test("a bus that never answers does not keep auto-lock from its work", async (t)
   assert.deepEqual(await app.lockReasons(), ["idle"]);
 });
 
-test("a session bus that never answers does not hold up the start", async (t) => {
-  const bus = await startBus(t);
-  await bus.whileSilent(async () => {
-    const app = await openVaultWindow(t, { DBUS_SESSION_BUS_ADDRESS: bus.address });
-    assert.equal(await app.isLocked(), false);
-  });
-});
-
 test("under Wayland the compositor tells the idle time", async (t) => {
   const bus = await startBus(t);
   const monitor = await bus.mock(

@@ -7,7 +7,6 @@
 
 #include "platform/files.h"
 #include "platform/linux/bus.h"
-#include "platform/linux/deadline.h"
 #include "platform/linux/shell/command_channel.h"
 #include "platform/linux/shell/dialog.h"
 #include "platform/linux/shell/page_files.h"
@@ -24,7 +23,6 @@ namespace {
 
 constexpr const char* kIconFile = "icon.svg";
 constexpr int kIconPixels = 128;
-constexpr std::chrono::milliseconds kBusAnswerLimit{500};
 
 /// Whether there is a user at the screen who cannot see standard error.
 bool started_from_desktop() {
@@ -176,21 +174,11 @@ IoResult<void> store_icon(const WindowConfig& config) {
   return write_file_atomic(file, bytes_of(icon));
 }
 
-/// GTK's accessibility bridge waits on the session bus without a limit, and the start with it.
-bool answers(const std::string& bus) {
-  const Deadline deadline{kBusAnswerLimit};
-  return connect_to_bus(bus.c_str(), deadline.cancellable()) != nullptr;
-}
-
 }  // namespace
 
 Result<std::unique_ptr<Window>> open_window(WindowConfig config) {
-  // GTK, WebKit and the tray would otherwise launch a bus where the session has none, or hang on
-  // one that never answers.
-  const std::optional<std::string> bus = session_bus_address();
-  const bool usable = bus && answers(*bus);
-  if (bus && !usable) log_line("the session bus does not answer; going on without it");
-  if (!usable) g_setenv(kSessionBusVariable, "disabled:", TRUE);
+  // GTK, WebKit and the tray would otherwise launch a bus where the session has none.
+  if (!session_bus_address()) g_setenv(kSessionBusVariable, "disabled:", TRUE);
   // The view draws without the GPU, so the start need not wait while GTK and WebKit probe for one.
   g_setenv("GDK_GL", "disable", FALSE);
   g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
