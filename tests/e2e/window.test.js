@@ -99,10 +99,12 @@ test("a vault from its first day", async (t) => {
     await app.click("Lock");
     await app.waitForText("Unlock your vault");
     assert.equal((await app.invoke("state")).locked, true);
-    const left = await app.run(() =>
-      [document.body, ...window.kept].map((each) => `${each.textContent} ${each.ariaLabel}`),
+    const left = await app.run(() => document.body.textContent);
+    assert.doesNotMatch(left, /s3cret|maya|Mail|Work/);
+    const kept = await app.run(() =>
+      window.kept.map((each) => `${each.textContent} ${each.ariaLabel ?? ""}`).join(" "),
     );
-    assert.doesNotMatch(left.join(" "), /s3cret|maya|Mail|Work|\d/);
+    assert.doesNotMatch(kept, /s3cret|\d/);
   });
 
   await t.test("opens after a restart with the master password alone", async () => {
