@@ -7,7 +7,6 @@
 // the browser with `spawnBrowser` and returns the caller that tindrell_nmh will report.
 
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { cpSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { once } from "node:events";
@@ -19,6 +18,7 @@ import { fileURLToPath } from "node:url";
 import { WORD_TABLE } from "./browser.js";
 import { eventually } from "./eventually.js";
 import { startDevice } from "./headless.js";
+import { startGroup } from "./processes.js";
 
 const SIGN_IN_PAGE = `<!doctype html><form method="post" action="/session">
   <input name="username"><input name="password" type="password"></form>`;
@@ -46,17 +46,11 @@ export function browserHome(name) {
   return realpathSync(mkdtempSync(join(tmpdir(), `${name.toLowerCase()}-`)));
 }
 
-/** Starts the browser in a process group of its own, killed and its home removed after the test. */
+/** Starts the browser in a process group of its own, ended and its home removed after the test. */
 export function spawnBrowser(t, command, args, env, home) {
-  const browser = spawn(command, args, {
-    env: { ...env, HOME: home },
-    stdio: "ignore",
-    detached: true,
-  });
-  const exited = once(browser, "exit");
+  const browser = startGroup(command, args, { env: { ...env, HOME: home }, stdio: "ignore" });
   t.after(async () => {
-    process.kill(-browser.pid, "SIGKILL");
-    await exited;
+    await browser.stop();
     rmSync(home, { recursive: true, force: true, maxRetries: 10 });
   });
 }
