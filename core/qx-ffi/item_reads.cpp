@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <deque>
 
 #include "qx-base/unicode.h"
@@ -32,9 +34,14 @@ CoreResult<Uuid> parse_item_id(std::string_view text) {
 
 CoreResult<std::optional<Item>> open_item_row(const UnlockedView& vault, const ItemRecord& record) {
   if (record.deleted || !record.is_sealed()) return std::nullopt;
-  const SecretBytes plaintext =
-      TRY(open_item(vault.primary(), record.item_id, *record.wrapped_item_key, *record.payload));
-  return Item::deserialize(text_of(plaintext));
+  const CryptoResult<SecretBytes> plaintext =
+      open_item(vault.primary(), record.item_id, *record.wrapped_item_key, *record.payload);
+  // The vault is open, so this is damage to one item, not a wrong password.
+  if (!plaintext) {
+    return fail(CoreError::internal(fmt::format(
+        "item {} cannot be read: {}", to_string(record.item_id), to_string(plaintext.error()))));
+  }
+  return Item::deserialize(text_of(*plaintext));
 }
 
 CoreResult<std::optional<Item>> Core::load_item(const UnlockedView& vault, const Uuid& id) {

@@ -91,7 +91,8 @@ class Store {
   /// Leaves the item's history.
   virtual StoreResult<void> item_delete(const Uuid& vault_id, const Uuid& item_id) = 0;
 
-  /// Keeps the newest `kHistoryLimit` entries of the item.
+  /// Keeps the newest `kHistoryLimit` entries of the item. An entry whose payload is the newest
+  /// entry's already is not added.
   virtual StoreResult<void> history_add(const Uuid& vault_id, const Uuid& item_id,
                                         const HistoryEntry& entry) = 0;
   /// Newest first.

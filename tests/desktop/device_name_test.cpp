@@ -26,6 +26,9 @@ TEST_F(DeviceName, IsTheChosenOneOrElseTheComputers) {
       {nullptr, nullptr, host.data()},
   };
   for (const auto& [chosen, computer, name] : cases) {
+    // Its threads read the environment, the TPM library's among them, so it changes only while
+    // the program is stopped.
+    app_.reset();
     set_variable("TINDRELL_DEVICE_NAME", chosen);
     set_variable("COMPUTERNAME", computer);
     must(restart());

@@ -130,7 +130,9 @@ TEST_F(Items, ARowThatDoesNotOpenIsReportedAndNotOverwritten) {
   const std::string id = add_login("Bank");
   run_sql("UPDATE item SET payload = wrapped_item_key");
   const ItemRow damaged = row(id).value();
-  EXPECT_EQ(outcome(core->list_items()), "wrong master password or Secret Key");
+  const std::string named = "internal error: item " + id + " cannot be read";
+  EXPECT_THAT(outcome(core->list_items()), testing::StartsWith(named));
+  EXPECT_THAT(outcome(core->get_item(id)), testing::StartsWith(named));
   EXPECT_FALSE(core->save_item({.id = id}));
   EXPECT_EQ(row(id), damaged);
 }

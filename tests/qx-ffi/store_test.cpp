@@ -40,7 +40,8 @@ TEST_F(StoreTest, KeepsTheNewestTenVersionsOfEachItem) {
   const Uuid other = Uuid::random();
   must(store().history_add(vault, other, {}));
   for (uint64_t revision = 1; revision <= 11; ++revision) {
-    must(store().history_add(vault, item_id, {.revision = revision}));
+    const Envelope payload{.ct = {static_cast<uint8_t>(revision)}};
+    must(store().history_add(vault, item_id, {.revision = revision, .payload = payload}));
   }
   const auto history = must(store().history_list(vault, item_id));
   ASSERT_EQ(history.size(), 10U);
@@ -50,6 +51,21 @@ TEST_F(StoreTest, KeepsTheNewestTenVersionsOfEachItem) {
 
   must(store().wipe());
   EXPECT_TRUE(must(store().history_list(vault, other)).empty());
+}
+
+TEST_F(StoreTest, AddsNoHistoryEntryThatIsTheNewestAlready) {
+  const auto add = [&](uint64_t revision, uint8_t content) {
+    must(store().history_add(vault, item_id, {.revision = revision, .payload = {.ct = {content}}}));
+  };
+  add(1, 1);
+  add(2, 2);
+  add(3, 2);
+  add(4, 1);
+  std::vector<uint64_t> kept;
+  for (const HistoryEntry& entry : must(store().history_list(vault, item_id))) {
+    kept.push_back(entry.revision);
+  }
+  EXPECT_EQ(kept, (std::vector<uint64_t>{4, 2, 1}));
 }
 
 TEST_F(StoreTest, ListsVaultsInTheOrderOfLastWriting) {

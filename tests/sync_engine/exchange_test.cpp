@@ -163,14 +163,22 @@ TEST_F(Exchange, SendsNoPendingRowThatTheServerCannotTake) {
   EXPECT_EQ(server.requests(kPutItem).size(), writes);
 }
 
-TEST_F(Exchange, GivesUpQuietlyOnEndlessConflicts) {
+TEST_F(Exchange, RefusalsToTheLastAttemptFailTheSyncAndTheNextOneTriesAgain) {
   laptop.set_password(id, "second");
   server.control("fail", {{"match", kPutItem}, {"status", 412}, {"times", 4}});
-  EXPECT_EQ(laptop.sync().pushed, 0U);
-  server.control("fail", {{"match", kPutManifest}, {"status", 409}, {"times", 3}});
+  EXPECT_EQ(outcome(laptop.try_sync()), "internal error: revision conflict");
+  EXPECT_EQ(laptop.row(id)->state, ItemState::Pending);
   EXPECT_EQ(laptop.sync().pushed, 1U);
-  EXPECT_EQ(laptop.vault().manifest_version, 1U);
-  expect_everywhere(id, "second");
+
+  laptop.set_password(id, "third");
+  server.control("fail", {{"match", kPutItem}, {"status", 412}});
+  EXPECT_EQ(laptop.sync().pushed, 1U);
+
+  laptop.set_password(id, "fourth");
+  server.control("fail", {{"match", kPutManifest}, {"status", 409}, {"times", 3}});
+  EXPECT_EQ(outcome(laptop.try_sync()), "internal error: version conflict");
+  EXPECT_EQ(laptop.vault().manifest_version, 3U);
+  expect_everywhere(id, "fourth");
 }
 
 TEST_F(Exchange, ADeviceThatKeepsPublishingRaisesNoAlarm) {

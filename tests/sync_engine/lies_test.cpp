@@ -133,6 +133,14 @@ TEST_F(Lies, AHugeRevisionCannotMakeAnItemForgetItsLastVersion) {
   EXPECT_TRUE(laptop.rows() == items);
 }
 
+TEST_F(Lies, AHeadRevisionBeyondTheLimitLeavesTheCursor) {
+  const uint64_t cursor = laptop.vault().cursor;
+  server.answer(kChanges, 200, json::write(Changes{Store::kMaxRevision + 1, {}}));
+  EXPECT_THAT(outcome(laptop.try_sync()), HasSubstr("head revision out of range"));
+  EXPECT_EQ(laptop.vault().cursor, cursor);
+  expect_everywhere(other, "not pushed yet");
+}
+
 TEST_F(Lies, InOneVaultDoNotStopAnother) {
   const Uuid second = Uuid::random();
   must(laptop.core->create_primary_vault(*must(laptop.core->unlocked()).keyset, second));

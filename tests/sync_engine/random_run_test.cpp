@@ -36,8 +36,9 @@ struct Actor {
   void start_sync() {
     if (syncing.valid()) syncing.get();
     syncing = std::async(std::launch::async, [this] {
-      EXPECT_THAT(outcome(device.try_sync()),
-                  testing::ContainsRegex("^ok|^network error|injected|is ahead of the pulled"));
+      EXPECT_THAT(
+          outcome(device.try_sync()),
+          testing::ContainsRegex("^ok|^network error|injected|is ahead of the pulled|conflict$"));
     });
   }
 

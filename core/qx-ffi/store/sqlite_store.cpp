@@ -131,9 +131,11 @@ StoreResult<void> SqliteStore::history_add(const Uuid& vault_id, const Uuid& ite
                                            const HistoryEntry& entry) {
   return transaction([&]() -> StoreResult<void> {
     const auto database = database_.lock();
+    // A version that is the newest entry already would only push an older one out.
     TRY(database->execute(
         "INSERT INTO history (vault_id, item_id, revision, wrapped_item_key, payload, saved_at) "
-        "VALUES (?,?,?,?,?,?)",
+        "SELECT ?1, ?2, ?3, ?4, ?5, ?6 WHERE ?5 IS NOT (SELECT payload FROM history "
+        "WHERE vault_id = ?1 AND item_id = ?2 ORDER BY seq DESC LIMIT 1)",
         sql::history_row_to_sql(vault_id, item_id, entry)));
     return database->execute(
         "DELETE FROM history WHERE vault_id = ?1 AND item_id = ?2 AND seq NOT IN "

@@ -24,6 +24,10 @@ SyncResult<void> reconcile(const SyncContext& context, const OpenVault& vault, c
                            const ItemRecord& pulled, const json::Value& remote,
                            SyncReport& report) {
   if (row.record.deleted) {
+    // An honest writer raises `seq`, so this is the version that the user deleted, served again.
+    if (row.base && TRY(open_record(vault, *row.base)) == remote) {
+      return stage_record(context.store, vault.vault_id, row.record, pulled);
+    }
     TRY(context.store.item_put_clean(vault.vault_id, pulled));
   } else if (pulled.deleted) {
     json::Value local = TRY(open_version(vault, row.record));

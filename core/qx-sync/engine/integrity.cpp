@@ -87,15 +87,20 @@ SyncResult<ManifestCheck> check_manifest(const SyncContext& context, const Uuid&
 }
 
 SyncResult<void> publish_manifest(const SyncContext& context, const Uuid& vault_id) {
+  SyncResult<void> outcome;
   for (int attempt = 0; attempt < kMaxPublishAttempts; ++attempt) {
     const Manifest manifest =
         sign_manifest(TRY(next_manifest_body(context, vault_id)), context.keyset);
-    SyncResult<void> sent = put_manifest(context.client, vault_id, manifest);
+    const SyncResult<void> sent = put_manifest(context.client, vault_id, manifest);
     if (sent) return record_manifest(context.store, vault_id, manifest);
     if (sent.error().kind != SyncError::VersionConflict) return sent;
-    TRY(check_manifest(context, vault_id));
+    // Only another device's manifest of this version or a later one explains the refusal.
+    const ManifestCheck check = TRY(check_manifest(context, vault_id));
+    const bool outrun =
+        check.outcome != ManifestCheck::NoManifest && check.body.version >= manifest.version;
+    outcome = outrun ? SyncResult<void>{} : sent;
   }
-  return {};
+  return outcome;
 }
 
 }  // namespace tindrell

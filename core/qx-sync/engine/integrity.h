@@ -27,7 +27,8 @@ SyncError integrity_alarm_error(const ManifestError& error, const Uuid& vault_id
 SyncResult<ManifestCheck> check_manifest(const SyncContext& context, const Uuid& vault_id);
 
 /// Signs the vault's items as of its cursor, which a pull must just have moved. Losing the race to
-/// other devices several times over is no error: their manifests serve as well.
+/// other devices several times over is no error: their manifests serve as well. A refusal that no
+/// newer manifest explains is, after the last attempt.
 SyncResult<void> publish_manifest(const SyncContext& context, const Uuid& vault_id);
 
 }  // namespace tindrell

@@ -15,6 +15,10 @@ bool is_last(const Changes& page) {
 
 SyncResult<void> apply_page(const SyncContext& context, const OpenVault& vault, uint64_t since,
                             const Changes& page, SyncReport& report) {
+  // The cursor would stop there, and every later revision would look old.
+  if (page.head_revision > Store::kMaxRevision) {
+    return fail(SyncError(SyncError::UnexpectedResponse, "head revision out of range"));
+  }
   uint64_t reached = since;
   for (const ItemRecord& record : page.items) {
     if (record.revision <= reached) {

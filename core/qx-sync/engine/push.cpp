@@ -11,8 +11,6 @@ namespace {
 
 constexpr int kMaxPasses = 4;
 
-enum class Pushed { Nothing, Stored, Conflict };
-
 /// Seals a deletion that was staged without its tombstone.
 SyncResult<void> seal_tombstone(const SyncContext& context, const OpenVault& vault, ItemRow& row) {
   const Uuid item_id = row.record.item_id;
@@ -55,19 +53,21 @@ SyncResult<ItemRecord> send_row(SyncClient& client, const Uuid& vault_id, const 
   return stored;
 }
 
-SyncResult<Pushed> push_item(const SyncContext& context, const OpenVault& vault,
-                             const Uuid& item_id) {
+/// Whether a version went to the server. `RevisionConflict` when another version was there first.
+SyncResult<bool> push_item(const SyncContext& context, const OpenVault& vault,
+                           const Uuid& item_id) {
   const std::optional<ItemRow> row = TRY(outgoing_row(context, vault, item_id));
-  if (!row) return Pushed::Nothing;
+  if (!row) return false;
 
   const SyncResult<ItemRecord> stored = send_row(context.client, vault.vault_id, *row);
   if (stored) {
     TRY(mark_pushed(context, vault, *stored));
-    return Pushed::Stored;
+    return true;
   }
-  if (stored.error().kind == SyncError::RevisionConflict) return Pushed::Conflict;
   // The server may have stored it all the same. A later pull will know it by the history.
-  if (!row->record.deleted) TRY(keep_in_history(context, vault.vault_id, row->record));
+  if (stored.error().kind != SyncError::RevisionConflict && !row->record.deleted) {
+    TRY(keep_in_history(context, vault.vault_id, row->record));
+  }
   return fail(stored.error());
 }
 
@@ -75,17 +75,22 @@ SyncResult<Pushed> push_item(const SyncContext& context, const OpenVault& vault,
 
 SyncResult<void> push_changes(const SyncContext& context, const OpenVault& vault,
                               SyncReport& report) {
+  std::optional<SyncError> refused;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
-    bool conflicted = false;
+    refused.reset();
     for (const ItemRow& row : TRY(context.store.items_pending(vault.vault_id))) {
-      const Pushed pushed = TRY(push_item(context, vault, row.record.item_id));
-      if (pushed == Pushed::Stored) ++report.pushed;
-      if (pushed == Pushed::Conflict) conflicted = true;
+      const SyncResult<bool> pushed = push_item(context, vault, row.record.item_id);
+      if (!pushed && pushed.error().kind != SyncError::RevisionConflict)
+        return fail(pushed.error());
+      if (!pushed) refused = pushed.error();
+      if (pushed && *pushed) ++report.pushed;
     }
-    if (!conflicted) break;
+    if (!refused) return {};
     TRY(pull_changes(context, vault, report));
   }
-  return {};
+  // A server that refuses every write would otherwise pass for one that is in step.
+  if (TRY(context.store.items_pending(vault.vault_id)).empty()) return {};
+  return fail(*std::move(refused));
 }
 
 }  // namespace tindrell

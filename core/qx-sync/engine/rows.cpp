@@ -3,15 +3,12 @@
 #include "qx-base/numbers.h"
 
 namespace tindrell {
-namespace {
 
 SyncResult<void> stage_record(Store& store, const Uuid& vault_id, ItemRecord record,
                               const ItemRecord& base) {
   record.revision = base.revision;
   return store.item_put(vault_id, {std::move(record), base, ItemState::Pending});
 }
-
-}  // namespace
 
 SyncResult<void> change_vault_row(Store& store, const Uuid& vault_id,
                                   const std::function<void(VaultRow&)>& change) {

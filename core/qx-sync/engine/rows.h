@@ -24,6 +24,10 @@ SyncResult<bool> in_history(Store& store, const Uuid& vault_id, const ItemRecord
 SyncResult<void> keep_in_history(const SyncContext& context, const Uuid& vault_id,
                                  const ItemRecord& record);
 
+/// Keeps `record` pending on top of the server's `base`, expecting the server to be there.
+SyncResult<void> stage_record(Store& store, const Uuid& vault_id, ItemRecord record,
+                              const ItemRecord& base);
+
 /// Stages `item` as the version that follows the server's `base`, whose counter is `base_seq`.
 SyncResult<void> stage_version(const SyncContext& context, const OpenVault& vault, json::Value item,
                                const ItemRecord& base, uint64_t base_seq);

@@ -69,11 +69,14 @@ SyncResult<void> exchange_changes(const SyncContext& context, const VaultRow& ro
   const ManifestCheck check = TRY(catch_up(context, vault, report));
 
   const uint32_t pushed_before = report.pushed;
-  TRY(push_changes(context, vault, report));
-  if (report.pushed == pushed_before && check.outcome != ManifestCheck::NoManifest) return {};
-
-  TRY(pull_changes(context, vault, report));
-  return publish_manifest(context, row.vault_id);
+  const SyncResult<void> pushed = push_changes(context, vault, report);
+  if (!pushed && pushed.error().kind != SyncError::RevisionConflict) return pushed;
+  // What did go out is signed for all the same.
+  if (report.pushed > pushed_before || check.outcome == ManifestCheck::NoManifest) {
+    TRY(pull_changes(context, vault, report));
+    TRY(publish_manifest(context, row.vault_id));
+  }
+  return pushed;
 }
 
 SyncResult<void> sync_vault(const SyncContext& context, const VaultRow& row, SyncReport& report) {

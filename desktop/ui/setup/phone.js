@@ -79,17 +79,32 @@ function showQrSheet(flow, join) {
     error,
     joinCodeDisclosure(join.qr_text),
   );
-  poll(flow, status).catch((failure) => showError(error, failure));
+  poll(flow, status, error).catch((failure) => showError(error, failure));
 }
 
-async function poll(flow, status) {
+/** What polling answers once the join has ended, whatever ended it. */
+const NO_JOIN = "no join in progress";
+
+/** A failed poll may be a blip of the network or the server, so polling goes on. */
+async function poll(flow, status, error) {
   const isCurrent = watchGeneration();
   let shownCode = null;
   for (;;) {
     await new Promise((resolve) => setTimeout(resolve, POLL_INTERVAL_MS));
     if (!isCurrent()) return;
-    const { code, setup } = await invoke("join_poll");
+    let answer;
+    try {
+      answer = await invoke("join_poll");
+    } catch (failure) {
+      if (!isCurrent()) return;
+      // The line keeps the reason that ended the join.
+      if (failure.message !== NO_JOIN || !error.hasChildNodes()) showError(error, failure);
+      if (failure.message === NO_JOIN) return;
+      continue;
+    }
     if (!isCurrent()) return;
+    error.replaceChildren();
+    const { code, setup } = answer;
     if (setup) return flow.signIn(setup);
     if (!code || code === shownCode) continue;
     shownCode = code;
