@@ -1,0 +1,91 @@
+// A sync server that lies in ways that no single answer gives away.
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { test } from "node:test";
+import { eventually } from "../support/eventually.js";
+import { newAccount, startAccount, startComputer, startServer } from "../support/onboarding.js";
+
+const ITEM_WRITE = "PUT /v1/vaults/*/items/*";
+const MANIFEST_WRITE = "PUT /v1/vaults/*/manifest";
+const REVISION_CONFLICT = "internal error: revision conflict";
+
+const always = { times: Infinity };
+
+function sql(device, query) {
+  return String(execFileSync("sqlite3", [join(device.dataDir, "vault.sqlite"), query])).trim();
+}
+
+test("a deletion reaches a server that serves every item anew at each sync", async (t) => {
+  const { server, first } = await startAccount(t);
+  const id = await first.saveLogin({ title: "Doomed" });
+  await eventually("the item on the server", () => server.vault.items[id]);
+  const vault = server.vault;
+  const reserve = async (_, next) => {
+    for (const record of Object.values(vault.items)) {
+      if (!record.deleted) record.revision = ++vault.head_revision;
+    }
+    return next();
+  };
+  server.intercept("GET /v1/vaults", reserve, always);
+
+  await first.call("delete_item", { id });
+  await eventually("the deletion on the server", () => vault.items[id].deleted);
+  assert.equal((await first.call("sync_now")).last_error, null);
+  assert.ok(first.payloads("sync-status").every((status) => status.restored_items === 0));
+  assert.deepEqual(await first.call("list_items"), []);
+});
+
+test("writes refused to the last attempt fail the sync, and the next one sends them", async (t) => {
+  const { server, first } = await startAccount(t, { fakeClock: true });
+  const refusal = server.fail(ITEM_WRITE, { status: 412, code: "revision_conflict", ...always });
+  const id = await first.saveLogin({ password: "hunter2" });
+  assert.equal(await first.failure("sync_now"), REVISION_CONFLICT);
+  assert.equal((await first.call("sync_status")).last_error, REVISION_CONFLICT);
+  assert.equal(server.vault.items[id], undefined);
+
+  refusal.remove();
+  server.fail(ITEM_WRITE, { status: 412, code: "revision_conflict" });
+  assert.equal((await first.call("sync_now")).last_error, null);
+  assert.equal(server.vault.items[id].revision, server.vault.head_revision);
+});
+
+test("a manifest that the server will neither take nor show fails the sync", async (t) => {
+  const server = await startServer(t);
+  const first = await startComputer(t, "Study", { fakeClock: true });
+  const refusal = server.fail(MANIFEST_WRITE, { status: 409, code: "version_conflict", ...always });
+  await first.call("create_account", newAccount(server));
+  const failed = await first.call("sync_status");
+  assert.deepEqual(
+    [failed.last_error, failed.last_sync_at],
+    ["internal error: version conflict", null],
+  );
+  assert.equal(server.vault.manifest, null);
+
+  refusal.remove();
+  assert.ok((await first.call("sync_now")).last_sync_at > 0);
+  assert.equal(server.vault.manifest.version, 1);
+});
+
+test("a change page whose head revision is beyond the limit is refused", async (t) => {
+  const { server, first } = await startAccount(t, { fakeClock: true });
+  const page = '{"head_revision":18446744073709551615,"items":[],"more":false}';
+  server.answer("GET /v1/vaults/*/changes", { body: page });
+  assert.match(await first.failure("sync_now"), /head revision out of range/);
+
+  const id = await first.saveLogin({ title: "Later" });
+  assert.equal((await first.call("sync_now")).last_error, null);
+  assert.ok(server.vault.items[id]);
+});
+
+test("a failed push does not put the same version twice into the history", async (t) => {
+  const { server, first } = await startAccount(t, { fakeClock: true });
+  const id = await first.saveLogin({ title: "Mail" });
+  await first.call("sync_now");
+  await first.call("set_tags", { id, tags: ["before"] });
+  server.fail(ITEM_WRITE, { status: 500 });
+  assert.match(await first.failure("sync_now"), /^server error 500/);
+  await first.call("set_tags", { id, tags: ["after"] });
+  assert.equal(sql(first, "SELECT count(*), count(DISTINCT payload) FROM history"), "2|2");
+});
