@@ -85,6 +85,26 @@ test("a computer joins by the code on its screen", async (t) => {
   await expectItems(app);
 });
 
+test("a join outlasts polls that fail, and finishes once the other device approves", async (t) => {
+  const { server, first, app } = await openSecond(t);
+  await app.fill({ "Your Tindrell server": server.url });
+  await app.click("Show QR code");
+  await app.waitForText("Waiting for your phone…");
+  const blip = "down for a moment";
+  const failing = server.fail("GET /v1/join/*", { status: 503, message: blip, times: 3 });
+  await app.waitForText(blip);
+  await eventually("three failed polls", () => failing.hits === 3);
+
+  const joinCode = scan(await photograph(app, "join-after-a-blip"));
+  const { code } = await first.call("approve_join", { joinCode });
+  await app.waitForText(code);
+  await app.waitForNoText(blip);
+  await first.call("send_join");
+  await app.waitForText("This computer is pre-approved.");
+  await signIn(app);
+  await expectItems(app);
+});
+
 test("a computer that joins by a pasted code takes part in the account", async (t) => {
   const { server, first, app } = await openSecond(t);
 
