@@ -89,3 +89,18 @@ test("a failed push does not put the same version twice into the history", async
   await first.call("set_tags", { id, tags: ["after"] });
   assert.equal(sql(first, "SELECT count(*), count(DISTINCT payload) FROM history"), "2|2");
 });
+
+test("an item that a forged write answer has stopped fails every sync after", async (t) => {
+  const { server, first } = await startAccount(t, { fakeClock: true });
+  // The manifest then signs the forged revision, which this server would refuse.
+  server.options.checkManifests = false;
+  server.rewrite(ITEM_WRITE, (record) => void (record.revision = 1e15));
+  const id = await first.saveLogin({ title: "Mail" });
+  assert.equal((await first.call("sync_now")).last_error, null);
+
+  await first.call("set_tags", { id, tags: ["edited"] });
+  for (let run = 0; run < 2; run += 1) {
+    assert.equal(await first.failure("sync_now"), REVISION_CONFLICT);
+    assert.equal((await first.call("sync_status")).last_error, REVISION_CONFLICT);
+  }
+});
