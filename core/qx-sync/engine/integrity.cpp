@@ -91,7 +91,7 @@ SyncResult<void> publish_manifest(const SyncContext& context, const Uuid& vault_
   for (int attempt = 0; attempt < kMaxPublishAttempts; ++attempt) {
     const Manifest manifest =
         sign_manifest(TRY(next_manifest_body(context, vault_id)), context.keyset);
-    const SyncResult<void> sent = put_manifest(context.client, vault_id, manifest);
+    SyncResult<void> sent = put_manifest(context.client, vault_id, manifest);
     if (sent) return record_manifest(context.store, vault_id, manifest);
     if (sent.error().kind != SyncError::VersionConflict) return sent;
     // Only another device's manifest of this version or a later one explains the refusal.

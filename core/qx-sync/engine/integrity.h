@@ -28,7 +28,7 @@ SyncResult<ManifestCheck> check_manifest(const SyncContext& context, const Uuid&
 
 /// Signs the vault's items as of its cursor, which a pull must just have moved. Losing the race to
 /// other devices several times over is no error: their manifests serve as well. A refusal that no
-/// newer manifest explains is, after the last attempt.
+/// manifest of the same version or a later one explains is the error once the attempts run out.
 SyncResult<void> publish_manifest(const SyncContext& context, const Uuid& vault_id);
 
 }  // namespace tindrell

@@ -80,10 +80,13 @@ SyncResult<void> push_changes(const SyncContext& context, const OpenVault& vault
     refused.reset();
     for (const ItemRow& row : TRY(context.store.items_pending(vault.vault_id))) {
       const SyncResult<bool> pushed = push_item(context, vault, row.record.item_id);
-      if (!pushed && pushed.error().kind != SyncError::RevisionConflict)
+      if (pushed) {
+        report.pushed += *pushed ? 1 : 0;
+      } else if (pushed.error().kind == SyncError::RevisionConflict) {
+        refused = pushed.error();
+      } else {
         return fail(pushed.error());
-      if (!pushed) refused = pushed.error();
-      if (pushed && *pushed) ++report.pushed;
+      }
     }
     if (!refused) return {};
     TRY(pull_changes(context, vault, report));

@@ -69,7 +69,7 @@ SyncResult<void> exchange_changes(const SyncContext& context, const VaultRow& ro
   const ManifestCheck check = TRY(catch_up(context, vault, report));
 
   const uint32_t pushed_before = report.pushed;
-  const SyncResult<void> pushed = push_changes(context, vault, report);
+  SyncResult<void> pushed = push_changes(context, vault, report);
   if (!pushed && pushed.error().kind != SyncError::RevisionConflict) return pushed;
   // What did go out is signed for all the same.
   if (report.pushed > pushed_before || check.outcome == ManifestCheck::NoManifest) {
