@@ -17,10 +17,14 @@ function sql(device, query) {
   return String(execFileSync("sqlite3", [join(device.dataDir, "vault.sqlite"), query])).trim();
 }
 
-test("a deletion reaches a server that serves every item anew at each sync", async (t) => {
+test("a deletion and an edit reach a server that serves every item anew at each sync", async (t) => {
   const { server, first } = await startAccount(t);
+  const kept = await first.saveLogin({ title: "Kept" });
   const id = await first.saveLogin({ title: "Doomed" });
-  await eventually("the item on the server", () => server.vault.items[id]);
+  await eventually(
+    "the items on the server",
+    () => server.vault.items[id] && server.vault.items[kept],
+  );
   const vault = server.vault;
   const reserve = async (_, next) => {
     for (const record of Object.values(vault.items)) {
@@ -32,9 +36,17 @@ test("a deletion reaches a server that serves every item anew at each sync", asy
 
   await first.call("delete_item", { id });
   await eventually("the deletion on the server", () => vault.items[id].deleted);
+  const editsOfKept = () =>
+    server.requestsTo(`PUT /v1/vaults/*/items/${kept}`).filter((r) => r.status === 200).length;
+  const editsBefore = editsOfKept();
+  await first.call("set_tags", { id: kept, tags: ["edited"] });
+  await eventually("the edit on the server", () => editsOfKept() > editsBefore);
   assert.equal((await first.call("sync_now")).last_error, null);
   assert.ok(first.payloads("sync-status").every((status) => status.restored_items === 0));
-  assert.deepEqual(await first.call("list_items"), []);
+  assert.deepEqual(
+    (await first.call("list_items")).map(({ title, tags }) => [title, tags]),
+    [["Kept", ["edited"]]],
+  );
 });
 
 test("writes refused to the last attempt fail the sync, and the next one sends them", async (t) => {
