@@ -10,6 +10,7 @@ import { newAccount, startAccount, startComputer, startServer } from "../support
 const ITEM_WRITE = "PUT /v1/vaults/*/items/*";
 const MANIFEST_WRITE = "PUT /v1/vaults/*/manifest";
 const REVISION_CONFLICT = "internal error: revision conflict";
+const VERSION_CONFLICT = "internal error: version conflict";
 
 const always = { times: Infinity };
 
@@ -69,15 +70,27 @@ test("a manifest that the server will neither take nor show fails the sync", asy
   const refusal = server.fail(MANIFEST_WRITE, { status: 409, code: "version_conflict", ...always });
   await first.call("create_account", newAccount(server));
   const failed = await first.call("sync_status");
-  assert.deepEqual(
-    [failed.last_error, failed.last_sync_at],
-    ["internal error: version conflict", null],
-  );
+  assert.deepEqual([failed.last_error, failed.last_sync_at], [VERSION_CONFLICT, null]);
   assert.equal(server.vault.manifest, null);
 
   refusal.remove();
   assert.ok((await first.call("sync_now")).last_sync_at > 0);
   assert.equal(server.vault.manifest.version, 1);
+});
+
+test("a sync after a refused manifest signs what went out, with nothing left to push", async (t) => {
+  const { server, first } = await startAccount(t, { fakeClock: true });
+  const signed = server.vault.manifest.version;
+  const refusal = server.fail(MANIFEST_WRITE, { status: 409, code: "version_conflict", ...always });
+  const id = await first.saveLogin({ title: "Unsigned" });
+  assert.equal(await first.failure("sync_now"), VERSION_CONFLICT);
+  assert.ok(server.vault.items[id]);
+  assert.equal(server.vault.manifest.version, signed);
+
+  refusal.remove();
+  assert.equal((await first.call("sync_now")).last_error, null);
+  // The server takes only a manifest that signs the items it holds.
+  assert.equal(server.vault.manifest.version, signed + 1);
 });
 
 test("a change page whose head revision is beyond the limit is refused", async (t) => {

@@ -179,6 +179,12 @@ TEST_F(Exchange, RefusalsToTheLastAttemptFailTheSyncAndTheNextOneTriesAgain) {
   EXPECT_EQ(outcome(laptop.try_sync()), "internal error: version conflict");
   EXPECT_EQ(laptop.vault().manifest_version, 3U);
   expect_everywhere(id, "fourth");
+  // With nothing left to push, the next sync still signs what went out, and the one after has
+  // nothing to sign.
+  EXPECT_EQ(laptop.sync().pushed, 0U);
+  EXPECT_EQ(laptop.vault().manifest_version, 4U);
+  laptop.sync();
+  EXPECT_EQ(laptop.vault().manifest_version, 4U);
 }
 
 TEST_F(Exchange, ADeviceThatKeepsPublishingRaisesNoAlarm) {

@@ -86,6 +86,12 @@ SyncResult<ManifestCheck> check_manifest(const SyncContext& context, const Uuid&
   return ManifestCheck{ManifestCheck::Verified, body};
 }
 
+SyncResult<bool> is_unsigned(const SyncContext& context, const Uuid& vault_id,
+                             const ManifestCheck& check) {
+  if (check.outcome == ManifestCheck::NoManifest) return true;
+  return item_leaves(TRY(vault_items(context.store, vault_id))) != check.body.items;
+}
+
 SyncResult<void> publish_manifest(const SyncContext& context, const Uuid& vault_id) {
   SyncResult<void> outcome;
   for (int attempt = 0; attempt < kMaxPublishAttempts; ++attempt) {
