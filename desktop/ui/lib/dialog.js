@@ -43,13 +43,25 @@ export function closeDialog() {
   onClose?.();
 }
 
-export const closeButton = (label, kind) => button(label, { kind, onclick: closeDialog });
+export const closeButton = (label, attributes) =>
+  button(label, { ...attributes, onclick: closeDialog });
 
-/** Asks before running `action`, and stays open with the error when that fails. */
-export function confirmDialog({ title, confirmLabel, destructive = false, action }, ...body) {
+/**
+ * Asks before running `action`, and stays open with the error when that fails. A confirmation that
+ * `grants` access to the vault leaves the first focus on Cancel, as a destructive one does.
+ */
+export function confirmDialog(
+  { title, confirmLabel, destructive = false, grants = false, action, onClose },
+  ...body
+) {
   const error = errorLine();
   const confirm = button(confirmLabel, { kind: destructive ? "danger" : "primary", onclick: run });
-  const sheet = openDialog({ title }, body, error, actions(closeButton("Cancel"), confirm));
+  const sheet = openDialog(
+    { title, onClose },
+    body,
+    error,
+    actions(closeButton("Cancel", { preferred: grants }), confirm),
+  );
 
   async function run() {
     const done = await attempt({ buttons: [confirm], error }, action);
@@ -62,9 +74,13 @@ function setOpen(open) {
   for (const layer of behind) layer.inert = open;
 }
 
-// A destructive button is never the first choice: a stray Enter must not delete anything.
+// Neither a destructive button nor one that lets someone in is the first choice: a stray Enter
+// must not delete anything or grant anything. Such a dialog marks its refusal as preferred.
 function focusFirst(sheet) {
-  const first = sheet.querySelector(".qx-primary, textarea, input") ?? tabStops(sheet)[0];
+  const first =
+    sheet.querySelector("[data-preferred]") ??
+    sheet.querySelector(".qx-primary, textarea, input") ??
+    tabStops(sheet)[0];
   (first ?? sheet).focus();
 }
 
