@@ -1,6 +1,6 @@
 // The one modal dialog.
 
-import { actions, attempt, button, errorLine } from "./controls.js";
+import { actions, attempt, button, clamped, errorLine } from "./controls.js";
 import { empty, h, tabStops } from "./dom.js";
 
 const modal = document.getElementById("modal");
@@ -16,7 +16,7 @@ let shown = null;
 export function openDialog({ title, label = title, onClose }, ...content) {
   closeDialog();
   const attributes = { role: "dialog", "aria-modal": "true", "aria-label": label, tabindex: -1 };
-  const sheet = h("div.qx-sheet.stack", attributes, title && h("h2", {}, title), content);
+  const sheet = h("div.qx-sheet.stack", attributes, title && clamped("h2", title), content);
   shown = { sheet, onClose, opener: document.activeElement };
   modal.append(sheet);
   setOpen(true);
@@ -29,7 +29,7 @@ export function continueDialog(sheet, title, ...content) {
   if (shown?.sheet !== sheet) return;
   empty(sheet);
   sheet.setAttribute("aria-label", title);
-  sheet.append(h("h2", {}, title), ...content);
+  sheet.append(clamped("h2", title), ...content);
   focusFirst(sheet);
 }
 
