@@ -246,25 +246,25 @@ test("the page follows the program's events", async (t) => {
 // Runs in the page: how many lines the element takes, and the character before each line break.
 function lineBreaks(selector) {
   const element = document.querySelector(selector);
-  const tops = [];
+  const characters = [];
   const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
   for (let text = walker.nextNode(); text; text = walker.nextNode()) {
     for (let at = 0; at < text.length; at += 1) {
       const range = document.createRange();
       range.setStart(text, at);
       range.setEnd(text, at + 1);
-      tops.push([text.data[at], range.getBoundingClientRect().top]);
+      characters.push({ character: text.data[at], top: range.getBoundingClientRect().top });
     }
   }
-  const after = tops.filter((_, at) => at > 0 && tops[at][1] > tops[at - 1][1]);
+  const before = characters.filter((each, at) => characters[at + 1]?.top > each.top);
   const lineHeight = parseFloat(getComputedStyle(element).lineHeight);
   return {
     lines: Math.round(element.getBoundingClientRect().height / lineHeight),
-    after: after.map((_, at) => tops[tops.indexOf(after[at]) - 1][0]),
+    before: before.map(({ character }) => character),
   };
 }
 
-test("a long title stays a few lines at the smallest size, and names break where they may", async (t) => {
+test("a long title takes a few lines at the smallest size; names break at punctuation", async (t) => {
   const title = "Northern office reconciliation ".repeat(7).slice(0, 200);
   const username = "maya.rosenthal.okonkwo.finance@accounts.example.com";
   const url = "https://accounts.example.com/signin/oauth2/authorize?client_id=tindrell";
@@ -275,13 +275,13 @@ test("a long title stays a few lines at the smallest size, and names break where
 
   const heading = await app.run(lineBreaks, ".qx-item-head h1");
   assert.ok(heading.lines <= 3, `${heading.lines} lines`);
-  assert.deepEqual(await app.run(() => document.querySelector(".qx-item-head h1").title), title);
+  assert.equal(await app.run(() => document.querySelector(".qx-item-head h1").title), title);
   assert.equal(await app.text(".qx-item-head h1"), title);
   for (const value of [".qx-value", ".qx-address"]) {
-    const { lines, after } = await app.run(lineBreaks, value);
+    const { lines, before } = await app.run(lineBreaks, value);
     assert.ok(lines > 1, `${value} is long enough to break`);
     assert.deepEqual(
-      after.filter((character) => /[\p{L}\p{N}]/u.test(character)),
+      before.filter((character) => /[\p{L}\p{N}]/u.test(character)),
       [],
       value,
     );

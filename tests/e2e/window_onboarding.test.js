@@ -126,40 +126,37 @@ test("a computer that joins by a pasted code takes part in the account", async (
     await app.waitForList("Mail");
   });
 
-  await t.test(
-    "approves a third computer by its code, not by a stray Enter, and removes it",
-    async () => {
-      const third = await startComputer(t, "Kitchen");
-      const compareCodes = async () => {
-        const { qr_text } = await third.call("join_start", { serverUrl: server.url });
-        await app.click("Approve a computer…");
-        await app.fill({ "Join code": qr_text });
-        await app.click("Continue");
-        assert.equal(await app.text("#modal .qx-code"), (await third.call("join_poll")).code);
-      };
-      await app.click("Settings");
-      await compareCodes();
-      assert.equal(await focused(app), "The codes don't match");
-      await app.press(Key.Enter);
-      await app.waitForNoText("Approve this computer?");
-      await assert.rejects(app.invoke("send_join"), { message: "no join to approve" });
-      assert.equal((await third.call("join_poll")).setup, null);
+  await t.test("approves a third computer by its code, not by Enter, and removes it", async () => {
+    const third = await startComputer(t, "Kitchen");
+    const compareCodes = async () => {
+      const { qr_text } = await third.call("join_start", { serverUrl: server.url });
+      await app.click("Approve a computer…");
+      await app.fill({ "Join code": qr_text });
+      await app.click("Continue");
+      assert.equal(await app.text("#modal .qx-code"), (await third.call("join_poll")).code);
+    };
+    await app.click("Settings");
+    await compareCodes();
+    assert.equal(await focused(app), "The codes don't match");
+    await app.press(Key.Enter);
+    await app.waitForNoText("Approve this computer?");
+    await assert.rejects(app.invoke("send_join"), { message: "no join to approve" });
+    assert.equal((await third.call("join_poll")).setup, null);
 
-      await compareCodes();
-      await app.click("Approve");
-      await app.waitForText("Kitchen will finish setting up");
-      assert.equal((await third.call("join_poll")).setup.preapproved, true);
-      assert.equal(await finishSetup(third), "ok");
-      // The list shows the new computer as soon as the dialog goes.
-      await app.click("Close");
-      await app.waitForText("Kitchen");
-      await app.click("Remove");
-      await app.waitForText("Remove “Kitchen”?");
-      await app.click("Remove device");
-      await app.waitForNoText("Kitchen");
-      assert.match(await third.failure("sync_now"), /^This device was removed/);
-    },
-  );
+    await compareCodes();
+    await app.click("Approve");
+    await app.waitForText("Kitchen will finish setting up");
+    assert.equal((await third.call("join_poll")).setup.preapproved, true);
+    assert.equal(await finishSetup(third), "ok");
+    // The list shows the new computer as soon as the dialog goes.
+    await app.click("Close");
+    await app.waitForText("Kitchen");
+    await app.click("Remove");
+    await app.waitForText("Remove “Kitchen”?");
+    await app.click("Remove device");
+    await app.waitForNoText("Kitchen");
+    assert.match(await third.failure("sync_now"), /^This device was removed/);
+  });
 
   await t.test("tells of a server that is down", async () => {
     const outage = server.fail("GET /v1/vaults", { status: 503, times: Infinity });
