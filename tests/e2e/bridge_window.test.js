@@ -8,7 +8,7 @@ import { test } from "node:test";
 import { CALLER, startBrowser } from "../support/browser.js";
 import { PASSWORD } from "../support/headless.js";
 import { RelyingParty } from "../support/relying_party.js";
-import { openWindow } from "../support/window.js";
+import { Key, openWindow } from "../support/window.js";
 
 const origin = "https://shop.test";
 const PASSWORD_FIELD = "Confirm with your master password";
@@ -20,13 +20,17 @@ test("the browser's prompts", async (t) => {
   const folder = process.env.TINDRELL_SCREENSHOTS;
   const screenshot = (name) => folder && app.screenshot(join(folder, `${name}.png`));
 
-  await t.test("pairing shows the browser's words", async () => {
+  await t.test("pairing shows the browser's words, and a stray Enter grants nothing", async () => {
     await app.click("Settings");
     await app.waitForText("No browsers paired.");
     const { words } = await browser.startPairing("<b>Chromium</b>");
     await app.waitForText(`<b>Chromium</b> (${CALLER}) wants to use Tindrell.`);
     assert.deepEqual(await app.texts(".qx-words li"), words);
     await screenshot("pairing");
+    assert.equal(await app.run(() => document.activeElement.ariaLabel), "Pair a browser?");
+    await app.press(Key.Enter);
+    assert.deepEqual(await app.texts("#overlay button:disabled"), []);
+    assert.notEqual(await app.invoke("pending_pairing"), null);
     await app.click("The words match: pair");
     await app.waitForNoText("Pair a browser?");
     assert.equal(await browser.confirm(), "pair_done");
@@ -90,6 +94,9 @@ test("the browser's prompts", async (t) => {
     for (const name of ["ann", "bob"]) {
       const { request, verify } = site.registration(name);
       const prompted = await browser.request(request);
+      await app.waitForText("Save a passkey?");
+      await app.press(Key.Enter);
+      await app.waitForText("Enter your master password to confirm it's you.");
       await confirm("Save passkey", "not the password");
       await app.waitForText("Wrong master password.");
       await screenshot("passkey-create");

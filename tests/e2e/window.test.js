@@ -242,3 +242,52 @@ test("the page follows the program's events", async (t) => {
     await app.unlock();
   });
 });
+
+// Runs in the page: how many lines the element takes, and the character before each line break.
+function lineBreaks(selector) {
+  const element = document.querySelector(selector);
+  const characters = [];
+  const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+    for (let at = 0; at < text.length; at += 1) {
+      const range = document.createRange();
+      range.setStart(text, at);
+      range.setEnd(text, at + 1);
+      characters.push({ character: text.data[at], top: range.getBoundingClientRect().top });
+    }
+  }
+  const before = characters.filter((each, at) => characters[at + 1]?.top > each.top);
+  const lineHeight = parseFloat(getComputedStyle(element).lineHeight);
+  return {
+    lines: Math.round(element.getBoundingClientRect().height / lineHeight),
+    before: before.map(({ character }) => character),
+  };
+}
+
+test("a long title takes a few lines at the smallest size; names break at punctuation", async (t) => {
+  const title = "Northern office reconciliation ".repeat(7).slice(0, 200);
+  const username = "maya.rosenthal.okonkwo.finance@accounts.example.com";
+  const url = "https://accounts.example.com/signin/oauth2/authorize?client_id=tindrell";
+  const app = await openVault(t, { items: [{ title, username, urls: [url] }] });
+  await app.resize(760, 480);
+  await app.click(title);
+  await app.waitForText("Add tags");
+
+  const heading = await app.run(lineBreaks, ".qx-item-head h1");
+  assert.ok(heading.lines <= 3, `${heading.lines} lines`);
+  assert.equal(await app.run(() => document.querySelector(".qx-item-head h1").title), title);
+  assert.equal(await app.text(".qx-item-head h1"), title);
+  for (const value of [".qx-value", ".qx-address"]) {
+    const { lines, before } = await app.run(lineBreaks, value);
+    assert.ok(lines > 1, `${value} is long enough to break`);
+    assert.deepEqual(
+      before.filter((character) => /[\p{L}\p{N}]/u.test(character)),
+      [],
+      value,
+    );
+  }
+
+  await app.click("Add tags");
+  assert.ok((await app.run(lineBreaks, "#modal h2")).lines <= 3);
+  assert.equal(await app.run(() => document.querySelector("#modal h2").title), `Tags for ${title}`);
+});

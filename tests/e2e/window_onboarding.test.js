@@ -8,7 +8,7 @@ import { eventually } from "../support/eventually.js";
 import { PASSWORD } from "../support/headless.js";
 import { codeIn, finishSetup, startAccount, startComputer } from "../support/onboarding.js";
 import { drawnPage, pdfOf, scan } from "../support/pictures.js";
-import { openWindow } from "../support/window.js";
+import { Key, openWindow } from "../support/window.js";
 
 /** An account with two items, and a window on a computer that is not in it yet. */
 async function openSecond(t) {
@@ -32,6 +32,8 @@ async function signIn(app) {
 }
 
 const expectItems = (app) => app.waitForList("Bank", "Mail");
+
+const focused = (app) => app.run(() => document.activeElement.textContent);
 
 test("a computer is set up from a kit file, and then adds another", async (t) => {
   const { server, first, app } = await openSecond(t);
@@ -64,6 +66,11 @@ test("a computer is set up from a kit file, and then adds another", async (t) =>
   await app.waitForText("Waiting for approval");
   await app.run(() => document.querySelector("section[aria-label=Devices]").scrollIntoView());
   await photograph(app, "devices");
+  await app.click("Approve…");
+  assert.equal(await focused(app), "Cancel");
+  await app.press(Key.Enter);
+  await app.waitForNoText("Approve “Kitchen”?");
+  assert.equal(await finishSetup(third), "pending_approval");
   await app.click("Approve…");
   await app.click("The fingerprints match: approve");
   await app.waitForNoText("Waiting for approval");
@@ -139,20 +146,30 @@ test("a computer that joins by a pasted code takes part in the account", async (
     await app.waitForList("Mail");
   });
 
-  await t.test("approves a third computer by its code, and removes it", async () => {
+  await t.test("approves a third computer by its code, not by Enter, and removes it", async () => {
     const third = await startComputer(t, "Kitchen");
-    const { qr_text } = await third.call("join_start", { serverUrl: server.url });
+    const compareCodes = async () => {
+      const { qr_text } = await third.call("join_start", { serverUrl: server.url });
+      await app.click("Approve a computer…");
+      await app.fill({ "Join code": qr_text });
+      await app.click("Continue");
+      assert.equal(await app.text("#modal .qx-code"), (await third.call("join_poll")).code);
+    };
     await app.click("Settings");
-    await app.click("Approve a computer…");
-    await app.fill({ "Join code": qr_text });
-    await app.click("Continue");
-    assert.equal(await app.text("#modal .qx-code"), (await third.call("join_poll")).code);
+    await compareCodes();
+    assert.equal(await focused(app), "The codes don't match");
+    await app.press(Key.Enter);
+    await app.waitForNoText("Approve this computer?");
+    await assert.rejects(app.invoke("send_join"), { message: "no join to approve" });
+    assert.equal((await third.call("join_poll")).setup, null);
+
+    await compareCodes();
     await app.click("Approve");
-    await app.click("Close");
+    await app.waitForText("Kitchen will finish setting up");
     assert.equal((await third.call("join_poll")).setup.preapproved, true);
     assert.equal(await finishSetup(third), "ok");
-
-    await app.click("Settings");
+    // The list shows the new computer as soon as the dialog goes.
+    await app.click("Close");
     await app.waitForText("Kitchen");
     await app.click("Remove");
     await app.waitForText("Remove “Kitchen”?");

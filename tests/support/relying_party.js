@@ -32,8 +32,14 @@ export class RelyingParty {
         ...expected,
       });
       assert.ok(verified);
-      assert.equal(registrationInfo.credential.id, result.credentialId);
-      this.#credentials.set(result.credentialId, { ...registrationInfo.credential, userHandle });
+      const { credentialID, credentialPublicKey, counter } = registrationInfo;
+      assert.equal(base64url(credentialID), result.credentialId);
+      this.#credentials.set(result.credentialId, {
+        credentialID,
+        credentialPublicKey,
+        counter,
+        userHandle,
+      });
       return result.credentialId;
     };
     const members = { rpName: "The Shop", userName, userHandle, algorithms: [-257, -7] };
@@ -44,14 +50,14 @@ export class RelyingParty {
     const { request, answer, expected } = this.#ceremony("get");
     const verify = async (result) => {
       const { authenticatorData, signature, userHandle } = result;
-      const credential = this.#credentials.get(result.credentialId);
+      const authenticator = this.#credentials.get(result.credentialId);
       const { verified } = await webauthn.verifyAuthenticationResponse({
         response: answer(result, { authenticatorData, signature, userHandle }),
-        credential,
+        authenticator,
         ...expected,
       });
       assert.ok(verified);
-      assert.equal(userHandle, credential.userHandle);
+      assert.equal(userHandle, authenticator.userHandle);
       return result.credentialId;
     };
     return { request: { ...request, ...extra }, verify };

@@ -11,21 +11,22 @@ const title = "Add a device";
 
 const withdraw = () => tryInvoke("cancel_add_device");
 
-export async function addDevice() {
+/** `onClose` runs when the code has been shown and goes. */
+export async function addDevice(onClose) {
   const isCurrent = watchGeneration();
   try {
     const ticket = await invoke("add_device");
     // The code holds the Secret Key: it must not appear over a vault that has locked meanwhile.
-    if (isCurrent()) showTicket(ticket);
+    if (isCurrent()) showTicket(ticket, onClose);
     else await withdraw();
   } catch (failure) {
     if (isCurrent()) openDialog({ title }, errorLine(failure), actions(closeButton("Close")));
   }
 }
 
-function showTicket({ qr_svg, expires_at }) {
+function showTicket({ qr_svg, expires_at }, onClose) {
   const sheet = openDialog(
-    { title, onClose: withdraw },
+    { title, onClose: () => withdraw().then(onClose) },
     h(
       "div.qx-qr-sheet",
       {},

@@ -8,5 +8,9 @@ let wasShown = false;
 export function showAlarmDialogOnce() {
   if (wasShown) return;
   wasShown = true;
-  openDialog({ label: ALARM_TITLE }, alarmBanner(), actions(closeButton("OK", "primary")));
+  openDialog(
+    { label: ALARM_TITLE },
+    alarmBanner(),
+    actions(closeButton("OK", { kind: "primary" })),
+  );
 }

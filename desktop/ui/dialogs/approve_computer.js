@@ -15,7 +15,8 @@ const INSTRUCTION =
 // After the approval has been sent there is nothing left to cancel, and this does nothing.
 const cancelJoin = () => tryInvoke("join_cancel");
 
-export function approveComputer() {
+/** `onClose` runs however the dialog goes, once the join is given up or sent. */
+export function approveComputer(onClose) {
   const joinCode = monoArea(4, { placeholder: "tindrell://join/v1?…" });
   const submit = submitButton("Continue");
   const error = errorLine();
@@ -28,7 +29,7 @@ export function approveComputer() {
     });
 
   const sheet = openDialog(
-    { title: "Approve a computer", onClose: cancelJoin },
+    { title: "Approve a computer", onClose: () => cancelJoin().then(onClose) },
     h("p", {}, INSTRUCTION),
     form(read, field("Join code", joinCode), error, actions(closeButton("Cancel"), submit)),
   );
@@ -37,6 +38,8 @@ export function approveComputer() {
 function compareCodes(sheet, { code, device_name, platform, key_fingerprint }) {
   const error = errorLine();
   const approve = button("Approve", { kind: "primary", onclick: send });
+  // A stray Enter must not let a computer in before anyone has compared the codes.
+  const refuse = closeButton("The codes don't match", { preferred: true });
 
   async function send() {
     if (!(await attempt({ buttons: [approve], error }, () => invoke("send_join")))) return;
@@ -44,7 +47,7 @@ function compareCodes(sheet, { code, device_name, platform, key_fingerprint }) {
       sheet,
       "Approved",
       h("p", {}, `${device_name} will finish setting up and ask for your master password.`),
-      actions(closeButton("Close", "primary")),
+      actions(closeButton("Close", { kind: "primary" })),
     );
   }
 
@@ -66,6 +69,6 @@ function compareCodes(sheet, { code, device_name, platform, key_fingerprint }) {
       hint(`Device key ${inGroupsOfFour(key_fingerprint)}`),
     ),
     error,
-    h("div.stack.tight", {}, approve, closeButton("The codes don't match")),
+    h("div.stack.tight", {}, approve, refuse),
   );
 }

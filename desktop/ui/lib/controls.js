@@ -109,6 +109,18 @@ export function tile(title, size = "medium") {
 
 export const bold = (text) => h("strong", {}, text);
 
+/**
+ * A heading that may hold a title that the user typed. A long one is cut to a few lines; the whole
+ * of it stays in the tooltip and, for screen readers, in the text.
+ */
+export const clamped = (tag, text) => h(`${tag}.qx-clamp`, { title: text }, text);
+
+/** A user name or an address. It breaks after its punctuation, and inside a word only if it must. */
+export function breakable(text) {
+  const parts = text.split(/(?<=[^\p{L}\p{N}])(?=[\p{L}\p{N}])/u);
+  return parts.flatMap((part, index) => (index === 0 ? part : [h("wbr"), part]));
+}
+
 export const hint = (...content) => h("p.qx-hint", {}, content);
 
 export const card = (...rows) => h("div.qx-card", {}, rows);

@@ -1,6 +1,6 @@
 // The one modal dialog.
 
-import { actions, attempt, button, errorLine } from "./controls.js";
+import { actions, attempt, button, clamped, errorLine } from "./controls.js";
 import { empty, h, tabStops } from "./dom.js";
 
 const modal = document.getElementById("modal");
@@ -16,7 +16,7 @@ let shown = null;
 export function openDialog({ title, label = title, onClose }, ...content) {
   closeDialog();
   const attributes = { role: "dialog", "aria-modal": "true", "aria-label": label, tabindex: -1 };
-  const sheet = h("div.qx-sheet.stack", attributes, title && h("h2", {}, title), content);
+  const sheet = h("div.qx-sheet.stack", attributes, title && clamped("h2", title), content);
   shown = { sheet, onClose, opener: document.activeElement };
   modal.append(sheet);
   setOpen(true);
@@ -29,7 +29,7 @@ export function continueDialog(sheet, title, ...content) {
   if (shown?.sheet !== sheet) return;
   empty(sheet);
   sheet.setAttribute("aria-label", title);
-  sheet.append(h("h2", {}, title), ...content);
+  sheet.append(clamped("h2", title), ...content);
   focusFirst(sheet);
 }
 
@@ -43,13 +43,25 @@ export function closeDialog() {
   onClose?.();
 }
 
-export const closeButton = (label, kind) => button(label, { kind, onclick: closeDialog });
+export const closeButton = (label, attributes) =>
+  button(label, { ...attributes, onclick: closeDialog });
 
-/** Asks before running `action`, and stays open with the error when that fails. */
-export function confirmDialog({ title, confirmLabel, destructive = false, action }, ...body) {
+/**
+ * Asks before running `action`, and stays open with the error when that fails. A confirmation that
+ * `grants` access to the vault leaves the first focus on Cancel, as a destructive one does.
+ */
+export function confirmDialog(
+  { title, confirmLabel, destructive = false, grants = false, action, onClose },
+  ...body
+) {
   const error = errorLine();
   const confirm = button(confirmLabel, { kind: destructive ? "danger" : "primary", onclick: run });
-  const sheet = openDialog({ title }, body, error, actions(closeButton("Cancel"), confirm));
+  const sheet = openDialog(
+    { title, onClose },
+    body,
+    error,
+    actions(closeButton("Cancel", { preferred: grants }), confirm),
+  );
 
   async function run() {
     const done = await attempt({ buttons: [confirm], error }, action);
@@ -62,9 +74,13 @@ function setOpen(open) {
   for (const layer of behind) layer.inert = open;
 }
 
-// A destructive button is never the first choice: a stray Enter must not delete anything.
+// Neither a destructive button nor one that lets someone in is the first choice: a stray Enter
+// must not delete anything or grant anything. Such a dialog marks its refusal as preferred.
 function focusFirst(sheet) {
-  const first = sheet.querySelector(".qx-primary, textarea, input") ?? tabStops(sheet)[0];
+  const first =
+    sheet.querySelector("[data-preferred]") ??
+    sheet.querySelector(".qx-primary, textarea, input") ??
+    tabStops(sheet)[0];
   (first ?? sheet).focus();
 }
 

@@ -2,6 +2,7 @@ import { invoke } from "../ipc.js";
 import {
   actions,
   bold,
+  breakable,
   button,
   errorLine,
   hint,
@@ -63,7 +64,7 @@ export function passkeyPrompt(request) {
 
   return promptSheet(
     title,
-    h("p", {}, bold(withoutScheme(request.origin)), wish),
+    h("p", {}, bold(breakable(withoutScheme(request.origin))), wish),
     form(
       () => decide(true),
       request.kind === "create"
@@ -86,7 +87,7 @@ function choiceList(choices, choose) {
       "label.qx-row",
       {},
       tile(title, "small"),
-      rowText(bold(user_name || title), hint(title)),
+      rowText(bold(breakable(user_name || title)), hint(title)),
       h("input.qx-radio", {
         type: "radio",
         name: "credential",

@@ -1,12 +1,23 @@
 // What the browser's prompts have in common.
 
-import { attempt, banner, bold, card, hint, row, rowText, tile } from "../lib/controls.js";
+import {
+  attempt,
+  banner,
+  bold,
+  breakable,
+  card,
+  clamped,
+  hint,
+  row,
+  rowText,
+  tile,
+} from "../lib/controls.js";
 import { h } from "../lib/dom.js";
 import { refresh } from "../router.js";
 
 export function promptSheet(title, ...content) {
   const attributes = { role: "dialog", "aria-label": title, tabindex: -1 };
-  return h("section.qx-sheet.stack", attributes, h("h2", {}, title), content);
+  return h("section.qx-sheet.stack", attributes, clamped("h2", title), content);
 }
 
 export function noticeSheet(title, text) {
@@ -15,7 +26,7 @@ export function noticeSheet(title, text) {
 
 /** The account that a request is about. */
 export function accountCard(site, name, caption) {
-  return card(row(tile(site), rowText(bold(name), hint(caption))));
+  return card(row(tile(site), rowText(bold(breakable(name)), hint(breakable(caption)))));
 }
 
 /**

@@ -27,9 +27,11 @@ export function devicesSection(status) {
   const list = h("div.qx-slot");
   const error = errorLine();
   const add = button("Add a device…", {
-    onclick: () => attempt({ buttons: [add], error }, addDevice),
+    onclick: () => attempt({ buttons: [add], error }, () => addDevice(reload)),
   });
 
+  // Every dialog of this section reloads the list when it goes: what it did, or a device that set
+  // itself up meanwhile, shows at once.
   async function reload() {
     try {
       const devices = (await invoke("list_devices")).filter((device) => !device.revoked);
@@ -41,16 +43,21 @@ export function devicesSection(status) {
 
   reload();
   return [
-    h("div.line.wrap", {}, add, button("Approve a computer…", { onclick: approveComputer })),
+    h(
+      "div.line.wrap",
+      {},
+      add,
+      button("Approve a computer…", { onclick: () => approveComputer(reload) }),
+    ),
     list,
     error,
   ];
 }
 
 function deviceRow(device, reload) {
-  const change = (command) => () => invoke(command, { deviceId: device.device_id }).then(reload);
-  const approve = () => confirmApproval(device, change("approve_device"));
-  const remove = () => confirmRemoval(device, change("revoke_device"));
+  const change = (command) => () => invoke(command, { deviceId: device.device_id });
+  const approve = () => confirmApproval(device, change("approve_device"), reload);
+  const remove = () => confirmRemoval(device, change("revoke_device"), reload);
   return row(
     h("span.qx-device-icon", {}, icon(HANDHELD.test(device.platform) ? "key" : "laptop")),
     rowText(
@@ -79,17 +86,24 @@ function deviceRow(device, reload) {
   );
 }
 
-function confirmApproval({ name, key_fingerprint }, action) {
+function confirmApproval({ name, key_fingerprint }, action, onClose) {
+  const confirmLabel = "The fingerprints match: approve";
   confirmDialog(
-    { title: `Approve “${name}”?`, confirmLabel: "The fingerprints match: approve", action },
+    { title: `Approve “${name}”?`, confirmLabel, grants: true, action, onClose },
     h("p", {}, "Only approve it if the new device shows exactly this fingerprint:"),
     h("div.qx-well", {}, fingerprint(key_fingerprint, "large")),
   );
 }
 
-function confirmRemoval({ name }, action) {
+function confirmRemoval({ name }, action, onClose) {
   confirmDialog(
-    { title: `Remove “${name}”?`, confirmLabel: "Remove device", destructive: true, action },
+    {
+      title: `Remove “${name}”?`,
+      confirmLabel: "Remove device",
+      destructive: true,
+      action,
+      onClose,
+    },
     h(
       "p",
       {},

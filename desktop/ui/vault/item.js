@@ -3,7 +3,17 @@
 import { confirmDelete, editTags } from "../dialogs/item.js";
 import { invoke, tryInvoke } from "../ipc.js";
 import { secretText } from "../lib/codes.js";
-import { button, card, copyButton, iconButton, relabel, tile, valueRow } from "../lib/controls.js";
+import {
+  breakable,
+  button,
+  card,
+  clamped,
+  copyButton,
+  iconButton,
+  relabel,
+  tile,
+  valueRow,
+} from "../lib/controls.js";
 import { fill, h } from "../lib/dom.js";
 import { oneTimeCodeRow } from "./one_time_code.js";
 
@@ -24,7 +34,7 @@ export function itemView(item) {
       "header.qx-item-head",
       {},
       tile(item.title),
-      h("h1", {}, item.title),
+      clamped("h1", item.title),
       button("Delete", { kind: "risky", size: "small", onclick: () => confirmDelete(item) }),
     ),
     h(
@@ -44,11 +54,11 @@ function itemRows({ id, username, sign_in_with, hasPassword, hasTotp, urls, note
   // The program puts the value on the clipboard itself, and takes it off again.
   const copy = (label, field) => copyButton(label, () => invoke("copy_secret", { id, field }));
   return [
-    username && valueRow("Username", username, copy("Copy username", "username")),
-    sign_in_with && valueRow("Sign in with", providerLine(sign_in_with)),
+    username && valueRow("Username", breakable(username), copy("Copy username", "username")),
+    sign_in_with && valueRow("Sign in with", breakable(providerLine(sign_in_with))),
     hasPassword && passwordRow(id, copy("Copy password", "password")),
     hasTotp && oneTimeCodeRow(id, copy("Copy one-time code", "totp")),
-    ...urls.map((url) => valueRow("Website", h("span.qx-address", {}, url))),
+    ...urls.map((url) => valueRow("Website", h("span.qx-address", {}, breakable(url)))),
     notes && valueRow("Notes", h("span.qx-notes", {}, notes)),
   ];
 }
