@@ -101,10 +101,7 @@ test("a vault from its first day", async (t) => {
     assert.equal((await app.invoke("state")).locked, true);
     const left = await app.run(() => document.body.textContent);
     assert.doesNotMatch(left, /s3cret|maya|Mail|Work/);
-    const kept = await app.run(() =>
-      window.kept.map((each) => `${each.textContent} ${each.ariaLabel ?? ""}`).join(" "),
-    );
-    assert.doesNotMatch(kept, /s3cret|\d/);
+    assert.equal(await app.run(() => "kept" in window), false, "the page that held them is gone");
   });
 
   await t.test("opens after a restart with the master password alone", async () => {
@@ -235,9 +232,7 @@ test("the page follows the program's events", async (t) => {
   await t.test("a lock closes the dialog", async () => {
     await app.click("Mail");
     await app.click("Add tags");
-    await app.invoke("lock");
-    await app.emit("locked", "idle");
-    await app.waitForText("Unlock your vault");
+    await app.lock();
     assert.doesNotMatch(await app.run(() => document.body.textContent), /Mail/);
     await app.unlock();
   });

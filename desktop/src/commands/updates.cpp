@@ -1,5 +1,6 @@
 #include "desktop/src/commands/updates.h"
 
+#include "desktop/src/locking.h"
 #include "desktop/src/settings.h"
 #include "desktop/src/updates/updater.h"
 
@@ -12,7 +13,7 @@ Result<void> install(App& app, const Update& update) {
   };
   platform::Installer installer = TRY(
       download_update(app.update_source, update, app.data_dir, progress, app.tasks.stop_token()));
-  app.vault->lock();
+  lock_vault(app);
   TRY(installer.start());
   app.shell.exit(0);
   return {};
