@@ -51,12 +51,17 @@ export async function startSession(binary, env) {
     const { sessionId } = await call("POST", `${root}/session`, { capabilities: { alwaysMatch } });
     const inSession = (method, path, body) =>
       call(method, `${root}/session/${sessionId}${path}`, body);
-    // Every lock shows the page in a new view, and the driver must follow it there.
+    // Every lock shows the program's page in a new view, and the driver must follow it there.
+    async function followPage() {
+      for (const handle of await inSession("GET", "/window/handles")) {
+        await inSession("POST", "/window", { handle });
+        if ((await inSession("GET", "/url")).startsWith("tindrell:")) return;
+      }
+    }
     const send = (method, path, body) =>
       inSession(method, path, body).catch(async (error) => {
         if (!/no such window/.test(error.message)) throw error;
-        const handle = (await inSession("GET", "/window/handles")).at(-1);
-        await inSession("POST", "/window", { handle });
+        await followPage();
         return inSession(method, path, body);
       });
     return { send, log: driver.log, stop };
