@@ -1,6 +1,7 @@
 // The real window, used as a person would use it.
 
 import assert from "node:assert/strict";
+import { join } from "node:path";
 import { test } from "node:test";
 import { eventually } from "../support/eventually.js";
 import { PASSWORD } from "../support/headless.js";
@@ -236,4 +237,20 @@ test("the page follows the program's events", async (t) => {
     assert.doesNotMatch(await app.run(() => document.body.textContent), /Mail/);
     await app.unlock();
   });
+});
+
+// Each lock shows the page in a new view. TINDRELL_SCREENSHOTS names a folder for pictures.
+test("opens with its items after ten locks in a row", async (t) => {
+  const app = await openVault(t, { items: [{ title: "Mail", username: "maya" }] });
+  const folder = process.env.TINDRELL_SCREENSHOTS;
+  const screenshot = (name) => folder && app.screenshot(join(folder, `${name}.png`));
+  for (let round = 1; round <= 10; round++) {
+    await app.click("Lock");
+    await screenshot(`lock-${round}-at-once`);
+    await app.waitForText("Unlock your vault");
+    await screenshot(`lock-${round}`);
+    await app.unlock();
+    await app.waitForList("Mail");
+    await screenshot(`open-${round}`);
+  }
 });
