@@ -3,6 +3,7 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
+import { eventually } from "../support/eventually.js";
 import { mainWindow, xTool } from "../support/display.js";
 import { assertForgotten, findInTree, isSanitized, randomText } from "../support/memory.js";
 import { openVaultFile } from "../support/vault_file.js";
@@ -54,6 +55,7 @@ test("locking leaves no secret in any process of the window", async (t) => {
   await app.unlock(masterPassword);
   await app.click("Mail");
   await app.click("Copy password");
+  await eventually("the copy", async () => (await app.clipboard()) === password);
   delete secrets.password;
   await lock(["vaultKey", "masterPassword"]);
 });
