@@ -1,6 +1,5 @@
 #include "desktop/src/commands/updates.h"
 
-#include "desktop/src/locking.h"
 #include "desktop/src/settings.h"
 #include "desktop/src/updates/updater.h"
 
@@ -13,7 +12,9 @@ Result<void> install(App& app, const Update& update) {
   };
   platform::Installer installer = TRY(
       download_update(app.update_source, update, app.data_dir, progress, app.tasks.stop_token()));
-  lock_vault(app);
+  // The page's processes end with the program. Should the installer not start, the page stays to
+  // say why, and goes with the next lock.
+  app.vault->lock();
   TRY(installer.start());
   app.shell.exit(0);
   return {};
