@@ -8,6 +8,8 @@
 namespace tindrell::platform {
 
 /// Seals small secrets so that only the current user of this computer can open them again.
+/// The sealing key comes from the user's keyring or, where there is none, from a file of the
+/// user's own outside every data folder, so that a copy of the data folder opens nothing.
 /// Never prompts and never hangs: a locked or silent keyring is an error within seconds.
 /// Safe to call from any thread.
 class DataProtection {
@@ -20,10 +22,6 @@ class DataProtection {
 
   /// A failure need not be final: the blob may open once the keyring is unlocked, so keep it.
   virtual Result<SecretBytes> unprotect(ByteView blob, ByteView entropy) = 0;
-
-  /// False when the user has no keyring, so that new blobs are only as safe as a file of theirs.
-  /// A keyring that is locked or does not answer still counts.
-  virtual bool has_keyring() = 0;
 };
 
 /// Touches neither the keyring nor the disk before its first use.

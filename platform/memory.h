@@ -7,4 +7,11 @@ namespace tindrell::platform {
 /// Call it before the first thread starts.
 void protect_memory();
 
+/// Makes the libraries of the window allocate from the C library, whose frees the wiping heap
+/// zeroes, in place of an allocator of their own that frees without wiping. They choose when they
+/// first allocate, which may be before `main`, so this starts the program again with the same
+/// arguments and the switch in its environment; where the switch is set already it returns. Call
+/// it first in `main`. Should the new start fail, the program carries on as it is.
+void wipe_all_frees(char** argv);
+
 }  // namespace tindrell::platform

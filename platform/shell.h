@@ -50,6 +50,9 @@ class Shell {
   virtual void emit(std::string_view event, std::string_view payload) = 0;
   /// Shows the window, restores it when it is minimised, and gives it the focus.
   virtual void bring_forward() = 0;
+  /// Ends the process that runs the page, so that nothing the page saw or was typed into it
+  /// outlives it, and then shows the page afresh. Events sent before reach the old page first.
+  virtual void forget_page() = 0;
   virtual void set_title_bar_colors(Color background, Color text) = 0;
   /// Ends the event loop; the program then exits with `status`.
   virtual void exit(int status) = 0;

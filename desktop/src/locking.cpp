@@ -4,16 +4,22 @@
 
 namespace tindrell::desktop {
 
+void lock_vault(App& app) {
+  app.vault->lock();
+  app.shell.forget_page();
+}
+
 void lock_and_notify(App& app, LockReason reason) {
   app.vault->lock();
   // Should the task not start, the ticket stays pending for the next lock or for quitting.
   std::ignore =
       app.tasks.spawn("revoke-ticket", [&app](std::stop_token) { revoke_ticket_task(*app.sync); });
   app.emit("locked", reason);
+  app.shell.forget_page();  // After the event, which the page hears before it goes.
 }
 
 void quit(App& app) {
-  app.vault->lock();
+  lock_vault(app);
   revoke_ticket_with_deadline(*app.sync);
   app.shell.exit(0);
 }

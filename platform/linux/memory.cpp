@@ -2,11 +2,21 @@
 
 #include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+
+#include "platform/io_error.h"
+#include "qx-base/log.h"
 
 namespace tindrell::platform {
 namespace {
+
+/// WebKit's allocator steps aside for the C library's whenever this is set, whatever its value.
+constexpr const char* kSystemAllocatorSwitch = "Malloc";
 
 /// Just above the 40 MiB of ended threads' stacks that the C library keeps for new threads. Only
 /// the pages that a thread touches take up memory.
@@ -36,6 +46,19 @@ void discard_ended_stacks() {
 void protect_memory() {
   forbid_core_dumps();
   discard_ended_stacks();
+}
+
+void wipe_all_frees(char** argv) {
+  // NOLINTBEGIN(concurrency-mt-unsafe): no thread has started yet.
+  if (std::getenv(kSystemAllocatorSwitch)) return;  // Also what keeps this from starting for ever.
+  setenv(kSystemAllocatorSwitch, "1", 1);
+  // NOLINTEND(concurrency-mt-unsafe)
+  // By its own name, which the process list shows.
+  std::error_code error_code;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error_code);
+  if (!error_code) execv(program.c_str(), argv);
+  const IoError error{error_code ? error_code : std::error_code(errno, std::system_category())};
+  log_line("could not start again with the wiping allocator: " + to_string(error));
 }
 
 }  // namespace tindrell::platform

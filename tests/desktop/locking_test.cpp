@@ -11,9 +11,11 @@ class Locking : public TestApp {
  protected:
   Locking() { create_vault(); }
 
+  /// The page's process goes with every lock, so that what it held goes too.
   void expect_lock(const char* reason) {
     EXPECT_THAT(take_locks(), ElementsAre(reason));
     EXPECT_TRUE(locked());
+    EXPECT_EQ(shell_.times_page_forgotten.exchange(0), 1);
   }
 };
 
@@ -96,6 +98,13 @@ TEST_F(Locking, TheTrayOpensLocksAndQuits) {
   EXPECT_TRUE(locked());
   EXPECT_THAT(take_locks(), IsEmpty());
   EXPECT_EQ(exit_status_, 0);
+}
+
+TEST_F(Locking, TheLockCommandForgetsThePageWithoutAnEvent) {
+  value("lock");
+  EXPECT_TRUE(locked());
+  EXPECT_THAT(take_locks(), IsEmpty());
+  EXPECT_EQ(shell_.times_page_forgotten, 1);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// The device key in a software TPM, under a real gnome-keyring and in a file.
+// The device key in a software TPM, under a real gnome-keyring or the key file that stands in for
+// one, and in a file.
 
 import assert from "node:assert/strict";
 import { createPublicKey, verify } from "node:crypto";
-import { readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 import { startDevice } from "../support/headless.js";
@@ -26,6 +27,8 @@ function keyFiles(device) {
 }
 
 const storedKeys = (device) => keyFiles(device).map((file) => readFileSync(file, "hex"));
+
+const chooseFile = () => ({ env: { TINDRELL_DEVICE_KEY: "file" } });
 
 /** The device's identity, once Node has verified a signature with it. */
 async function provenIdentity(device, message = "a message") {
@@ -57,10 +60,11 @@ describe("the device key", { concurrency: 3 }, () => {
   const stores = [
     ["tpm", "TPM (hardware)", null, startTpm],
     ["dpapi", "Windows DPAPI (software key)", null, startKeyring],
-    ["file", "file in the app folder (software key)", FILE_WARNING, () => ({})],
+    ["dpapi", "Windows DPAPI (software key)", null, () => ({}), " without a keyring"],
+    ["file", "file in the app folder (software key)", FILE_WARNING, chooseFile],
   ];
-  for (const [word, name, warning, startService] of stores) {
-    test(`of kind ${word} signs, survives a restart and is replaced by a reset`, async (t) => {
+  for (const [word, name, warning, startService, where = ""] of stores) {
+    test(`of kind ${word}${where} signs, survives a restart and is replaced by a reset`, async (t) => {
       const device = await startDevice(t, { env: (await startService(t)).env });
       const status = await device.call("sync_status");
       assert.deepEqual([status.key_storage, status.key_warning], [name, warning]);
@@ -83,7 +87,7 @@ describe("the device key", { concurrency: 3 }, () => {
       assert.deepEqual(await provenIdentity(device), second);
     });
 
-    test(`of kind ${word}, when damaged, turns only sync off`, async (t) => {
+    test(`of kind ${word}${where}, when damaged, turns only sync off`, async (t) => {
       const device = await startDevice(t, { env: (await startService(t)).env });
       const [file] = keyFiles(device);
       writeFileSync(file, Buffer.concat([readFileSync(file), Buffer.of(1)]));
@@ -101,6 +105,37 @@ describe("the device key", { concurrency: 3 }, () => {
       const env = { ...(await startTpm(t)).env, TINDRELL_DEVICE_KEY: setting };
       assert.equal(read(await startDevice(t, { env }), "device-key-store"), word);
     }
+  });
+
+  test("keeps no key in the clear in the data folder without a keyring or a TPM", async (t) => {
+    const device = await startDevice(t);
+    const identity = await provenIdentity(device);
+    assert.equal(read(device, "device-key-store"), "dpapi");
+    assert.deepEqual(
+      readdirSync(device.dataDir).filter((name) => name.startsWith("device-key")),
+      ["device-key-store", "device-key.dpapi"],
+    );
+
+    // What opens the key lies outside the data folder, and the folder alone opens nothing.
+    const protectionKey = join(device.home, ".local/state/tindrell/protection-key");
+    const held = readFileSync(protectionKey);
+    rmSync(protectionKey);
+    await assertOnlySyncIsOff(
+      device,
+      "the data was protected with a key that this user does not have",
+    );
+    writeFileSync(protectionKey, held, { mode: 0o600 });
+    await device.restart();
+    assert.deepEqual(await provenIdentity(device), identity);
+  });
+
+  test("kept in a file goes on opening there without the setting", async (t) => {
+    const device = await startDevice(t, chooseFile());
+    const identity = await provenIdentity(device);
+    delete device.env.TINDRELL_DEVICE_KEY;
+    await device.restart();
+    assert.deepEqual(await provenIdentity(device), identity);
+    assert.equal(read(device, "device-key-store"), "file");
   });
 
   test("makes a thousand signatures without leaving anything in the TPM", async (t) => {

@@ -83,7 +83,7 @@ test("the view", async (t) => {
 
     await app.webDriver("POST", "/window", { handle: own });
     assert.equal(await app.isLocked(), false);
-    assert.equal(await app.run(lock, "POST"), 200);
+    await app.lock(); // The page goes with the lock, before its answer can come back.
     assert.equal(await app.isLocked(), true);
   });
 });

@@ -1,6 +1,7 @@
 // The real window, used as a person would use it.
 
 import assert from "node:assert/strict";
+import { join } from "node:path";
 import { test } from "node:test";
 import { eventually } from "../support/eventually.js";
 import { PASSWORD } from "../support/headless.js";
@@ -101,10 +102,7 @@ test("a vault from its first day", async (t) => {
     assert.equal((await app.invoke("state")).locked, true);
     const left = await app.run(() => document.body.textContent);
     assert.doesNotMatch(left, /s3cret|maya|Mail|Work/);
-    const kept = await app.run(() =>
-      window.kept.map((each) => `${each.textContent} ${each.ariaLabel ?? ""}`).join(" "),
-    );
-    assert.doesNotMatch(kept, /s3cret|\d/);
+    assert.equal(await app.run(() => "kept" in window), false, "the page that held them is gone");
   });
 
   await t.test("opens after a restart with the master password alone", async () => {
@@ -235,9 +233,7 @@ test("the page follows the program's events", async (t) => {
   await t.test("a lock closes the dialog", async () => {
     await app.click("Mail");
     await app.click("Add tags");
-    await app.invoke("lock");
-    await app.emit("locked", "idle");
-    await app.waitForText("Unlock your vault");
+    await app.lock();
     assert.doesNotMatch(await app.run(() => document.body.textContent), /Mail/);
     await app.unlock();
   });
@@ -290,4 +286,20 @@ test("a long title takes a few lines at the smallest size; names break at punctu
   await app.click("Add tags");
   assert.ok((await app.run(lineBreaks, "#modal h2")).lines <= 3);
   assert.equal(await app.run(() => document.querySelector("#modal h2").title), `Tags for ${title}`);
+});
+
+// Each lock shows the page in a new view. TINDRELL_SCREENSHOTS names a folder for pictures.
+test("opens with its items after ten locks in a row", async (t) => {
+  const app = await openVault(t, { items: [{ title: "Mail", username: "maya" }] });
+  const folder = process.env.TINDRELL_SCREENSHOTS;
+  const screenshot = (name) => folder && app.screenshot(join(folder, `${name}.png`));
+  for (let round = 1; round <= 10; round++) {
+    await app.click("Lock");
+    await screenshot(`lock-${round}-at-once`);
+    await app.waitForText("Unlock your vault");
+    await screenshot(`lock-${round}`);
+    await app.unlock();
+    await app.waitForList("Mail");
+    await screenshot(`open-${round}`);
+  }
 });

@@ -48,9 +48,7 @@ test("the Secret Key comes back after a lock and a restart until it has been rea
   await app.click("Create vault");
   const secretKey = await app.text(".qx-secret");
 
-  await app.invoke("lock");
-  await app.emit("locked", "idle");
-  await app.waitForText("Unlock your vault");
+  await app.lock();
   await assert.rejects(app.invoke("secret_key"), { message: "vault is locked" });
 
   await app.restart();

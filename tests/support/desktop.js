@@ -47,14 +47,18 @@ export async function openVaultWindow(t, env = {}) {
   const app = await openVault(t, { env: { TINDRELL_TEST_CLOCK: fifo, ...env } });
   t.after(() => rm(folder, { recursive: true }));
 
+  // The page goes with the lock, so the reasons are kept where the next page can read them.
   await app.run(() => {
     window.lockReasons = [];
-    addEventListener("tindrell:locked", (event) => window.lockReasons.push(event.detail));
+    addEventListener("tindrell:locked", (event) => {
+      window.lockReasons.push(event.detail);
+      localStorage.setItem("lockReasons", JSON.stringify(window.lockReasons));
+    });
   });
 
   const passes = () => app.log().split("time has passed").length;
   return Object.assign(app, {
-    lockReasons: () => app.waitFor(() => window.lockReasons.length > 0 && window.lockReasons),
+    lockReasons: () => app.waitFor(() => JSON.parse(localStorage.getItem("lockReasons"))),
     isLocked: async () => (await app.invoke("state")).locked,
     async passTime(ms) {
       const before = passes();

@@ -11,7 +11,6 @@ namespace tindrell::test {
 class FakeDataProtection : public platform::DataProtection {
  public:
   std::atomic<bool> locked = false;
-  std::atomic<bool> keyring = true;
 
   Result<Bytes> protect(ByteView secret, ByteView entropy) override {
     if (locked) return fail("the keyring is locked");
@@ -24,8 +23,6 @@ class FakeDataProtection : public platform::DataProtection {
     if (!text_of(blob).starts_with(text_of(expected))) return fail("the protected data is damaged");
     return flipped(blob.subspan(expected.size()));
   }
-
-  bool has_keyring() override { return keyring; }
 
  private:
   static Bytes header(ByteView entropy) {

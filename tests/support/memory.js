@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { randomBytes } from "node:crypto";
-import { closeSync, openSync, readFileSync, readSync } from "node:fs";
+import { closeSync, openSync, readdirSync, readFileSync, readSync } from "node:fs";
 import { eventually } from "./eventually.js";
 
 const PAGE = 4096;
@@ -90,13 +90,51 @@ export function findInMemory(pid, secrets) {
   return found;
 }
 
+/** The process and all that descend from it, such as the web view's processes. */
+export function processTree(pid) {
+  const children = (each) => {
+    try {
+      const tasks = readdirSync(`/proc/${each}/task`);
+      return tasks.flatMap((task) => procFile(each, `task/${task}/children`).match(/\d+/g) ?? []);
+    } catch {
+      return []; // It has ended meanwhile.
+    }
+  };
+  const tree = [pid];
+  for (let index = 0; index < tree.length; index++) tree.push(...children(tree[index]).map(Number));
+  return tree;
+}
+
+/** As `findInMemory`, over the process and its descendants; each place names its process. */
+export function findInTree(pid, secrets) {
+  const found = {};
+  for (const each of processTree(pid)) {
+    let name, places;
+    try {
+      name = procFile(each, "comm").trim();
+      places = findInMemory(each, secrets);
+    } catch (error) {
+      if (error.code === "ENOENT" || error.code === "ESRCH") continue; // It has ended.
+      throw error;
+    }
+    for (const [secret, where] of Object.entries(places)) {
+      (found[secret] ??= []).push(...where.map((place) => `${name}: ${place}`));
+    }
+  }
+  return found;
+}
+
 /** A secret that no memory holds by chance. */
 export const randomText = () => randomBytes(24).toString("base64url");
 
-/** Threads that were at work when the vault locked may take a moment to let go. */
-export async function assertForgotten(pid, secrets) {
+/**
+ * Threads that were at work when the vault locked may take a moment to let go, and so may a
+ * process that is ending. With `tree`, the process's descendants count too.
+ */
+export async function assertForgotten(pid, secrets, { tree = false } = {}) {
+  const find = tree ? findInTree : findInMemory;
   let found;
-  const isClean = () => Object.keys((found = findInMemory(pid, secrets))).length === 0;
+  const isClean = () => Object.keys((found = find(pid, secrets))).length === 0;
   await eventually("the secrets to go", isClean).catch(() => {});
   assert.deepEqual(found, {});
 }

@@ -49,7 +49,21 @@ export async function startSession(binary, env) {
     await eventually("WebKitWebDriver", () => call("GET", `${root}/status`));
     const alwaysMatch = { "webkitgtk:browserOptions": { binary, args: [] } };
     const { sessionId } = await call("POST", `${root}/session`, { capabilities: { alwaysMatch } });
-    const send = (method, path, body) => call(method, `${root}/session/${sessionId}${path}`, body);
+    const inSession = (method, path, body) =>
+      call(method, `${root}/session/${sessionId}${path}`, body);
+    // Every lock shows the program's page in a new view, and the driver must follow it there.
+    async function followPage() {
+      for (const handle of await inSession("GET", "/window/handles")) {
+        await inSession("POST", "/window", { handle });
+        if ((await inSession("GET", "/url")).startsWith("tindrell:")) return;
+      }
+    }
+    const send = (method, path, body) =>
+      inSession(method, path, body).catch(async (error) => {
+        if (!/no such window/.test(error.message)) throw error;
+        await followPage();
+        return inSession(method, path, body);
+      });
     return { send, log: driver.log, stop };
   } catch (cause) {
     await stop();

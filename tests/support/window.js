@@ -179,6 +179,14 @@ class AppWindow {
     return secretKey;
   }
 
+  /** Locks as the page's own button does, from any screen. The page goes with the lock. */
+  async lock() {
+    await this.run(() => {
+      void fetch("ipc://localhost/lock", { method: "POST", body: "{}" });
+    });
+    await this.waitForText("Unlock your vault");
+  }
+
   async unlock(password = PASSWORD) {
     await this.fill({ "Master password": password });
     await this.click("Unlock");

@@ -2,6 +2,7 @@
 
 #include "desktop/src/enrollment_ticket.h"
 #include "desktop/src/error_sentence.h"
+#include "desktop/src/locking.h"
 #include "desktop/src/secret_key_file.h"
 #include "qx-base/text.h"
 
@@ -37,7 +38,7 @@ Result<void> unlock(App& app, std::string_view master_password,
 }
 
 void lock(App& app) {
-  app.vault->lock();
+  lock_vault(app);
   revoke_ticket_task(*app.sync);
 }
 

@@ -12,6 +12,8 @@ Result<void> install(App& app, const Update& update) {
   };
   platform::Installer installer = TRY(
       download_update(app.update_source, update, app.data_dir, progress, app.tasks.stop_token()));
+  // The page's processes end with the program. Should the installer not start, the page stays to
+  // say why, and goes with the next lock.
   app.vault->lock();
   TRY(installer.start());
   app.shell.exit(0);

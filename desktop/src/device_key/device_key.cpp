@@ -46,11 +46,7 @@ Result<CurrentKey> create_device_key(const KeyBackEnds& ends,
                                      std::span<const KeyStoreKind> preferred) {
   const std::string id = to_string(Uuid::random());
   std::string failure = "no key store available";
-  for (KeyStoreKind kind : preferred) {
-    // Without a keyring a protected key is no safer than a file, and the status should say so.
-    if (kind == KeyStoreKind::Dpapi && !ends.data_protection.has_keyring()) {
-      kind = KeyStoreKind::File;
-    }
+  for (const KeyStoreKind kind : preferred) {
     Result<CurrentKey> key = create_key(ends, kind, id);
     if (key) {
       TRY(as_text(platform::write_file_atomic(ends.data_dir / kIdFile, bytes_of(id))));

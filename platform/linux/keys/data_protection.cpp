@@ -95,8 +95,6 @@ class UserDataProtection : public DataProtection {
     }
     return secret;
   }
-
-  bool has_keyring() override { return keyring_exists().value_or(true); }
 };
 
 }  // namespace

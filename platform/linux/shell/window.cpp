@@ -34,9 +34,8 @@ class WebWindow final : public Window {
   explicit WebWindow(WindowConfig config)
       : config_(std::move(config)), context_(create_web_context(config_.storage_folder)) {
     serve_page(context_.get(), config_.files, config_.content_security_policy);
-    confine_to_page(view_);
     // The page's process starts while the program does; its first request waits for `run`.
-    webkit_web_view_load_uri(view_, kPageAddress);
+    open_page();
     arrange_window();
     for (const int number : {SIGINT, SIGTERM}) g_unix_signal_add(number, on_termination, this);
   }
@@ -75,6 +74,10 @@ class WebWindow final : public Window {
     });
   }
 
+  void forget_page() override {
+    post_to_gtk([this] { replace_view(); });
+  }
+
   void set_title_bar_colors(Color background, Color text) override {
     post_to_gtk([=, this] { title_bar_.set_colors(background, text); });
   }
@@ -104,14 +107,37 @@ class WebWindow final : public Window {
     gtk_window_set_icon(window, icon.get());
     gtk_window_set_title(window, config_.title.c_str());
     gtk_window_set_default_size(window, config_.size.width, config_.size.height);
-    gtk_widget_set_size_request(GTK_WIDGET(view_), config_.minimum_size.width,
-                                config_.minimum_size.height);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_));
     set_dialog_parent(window);
     on_signal(window, "delete-event", [this](GtkWidget*, GdkEvent*) {
       put_away();
       return true;
     });
+  }
+
+  void open_page() {
+    confine_to_page(view_);
+    gtk_widget_set_size_request(GTK_WIDGET(view_), config_.minimum_size.width,
+                                config_.minimum_size.height);
+    webkit_web_view_load_uri(view_, kPageAddress);
+  }
+
+  /// A view of its own gets a process of its own, and the old process ends with the old view.
+  /// That view first runs the scripts sent to it before, such as the event that says why it goes:
+  /// scripts run in the order they came.
+  void replace_view() {
+    WebKitWebView* old = std::exchange(view_, create_web_view(context_.get()));
+    open_page();
+    webkit_web_view_evaluate_javascript(
+        old, "0", -1, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* /*result*/, void* /*data*/) {
+          gtk_widget_destroy(GTK_WIDGET(view));
+        },
+        nullptr);
+    gtk_container_remove(GTK_CONTAINER(window_.get()), GTK_WIDGET(old));
+    gtk_container_add(GTK_CONTAINER(window_.get()), GTK_WIDGET(view_));
+    gtk_widget_show(GTK_WIDGET(view_));
+    if (gtk_window_is_active(window_.get())) gtk_widget_grab_focus(GTK_WIDGET(view_));
   }
 
   /// Closing never ends the program. Without a tray icon to bring it back, the window is only

@@ -7,6 +7,7 @@
 
 #include "desktop/src/program.h"
 #include "platform/environment.h"
+#include "platform/memory.h"
 #include "qx-base/log.h"
 #include "tests/support/ticking_clock.h"
 #include "tests/support/update_source.h"
@@ -32,8 +33,9 @@ int run_with_fake_clock(const std::string& fifo) {
 }  // namespace
 }  // namespace tindrell::test
 
-int main() {
+int main(int /*argc*/, char** argv) {
   using namespace tindrell;
+  platform::wipe_all_frees(argv);
   const auto fifo = platform::environment_variable("TINDRELL_TEST_CLOCK");
   if (fifo) return test::run_with_fake_clock(*fifo);
   return desktop::run_program(system_clock(), test::update_source_from_environment());
