@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <bit>
 #include <cstring>
 
 #include "qx-base/numbers.h"
@@ -14,15 +15,19 @@ bool is_json_space(char c) {
   return c == ' ' || c == '\n' || c == '\t' || c == '\r';
 }
 
-/// True when none of the eight bytes is a quote, a backslash, a control character or beyond ASCII.
-bool are_plain(const char* eight) {
-  constexpr uint64_t kEach = 0x0101010101010101;
-  uint64_t word = 0;
-  std::memcpy(&word, eight, sizeof word);
-  // A subtraction sets a byte's top bit when that byte was below what is taken from it.
-  const uint64_t flags = word | (word - kEach * ' ') | ((word ^ kEach * '"') - kEach) |
-                         ((word ^ kEach * '\\') - kEach);
-  return (flags & kEach * 0x80) == 0;
+/// How many of the sixteen bytes come before the first quote, backslash, control character or
+/// byte beyond ASCII. Strings pass through here sixteen bytes at a time, short keys included.
+size_t plain_prefix(const char* sixteen) {
+  using Lanes = int8_t __attribute__((vector_size(16)));
+  Lanes lanes;
+  std::memcpy(&lanes, sixteen, sizeof lanes);
+  // As signed bytes, everything beyond ASCII is below the space too.
+  const Lanes refused = (lanes < ' ') | (lanes == '"') | (lanes == '\\');
+  std::array<uint64_t, 2> halves{};
+  std::memcpy(halves.data(), &refused, sizeof halves);
+  if (halves[0] != 0) return static_cast<size_t>(std::countr_zero(halves[0])) / 8;
+  if (halves[1] != 0) return 8 + static_cast<size_t>(std::countr_zero(halves[1])) / 8;
+  return 16;
 }
 
 /// Whether a number that no `double` holds is too small for one, rather than too large.
@@ -81,7 +86,8 @@ Error Reader::unexpected(std::string_view wanted) {
   return error(fmt::format("expected {}", wanted));
 }
 
-void Reader::skip_white_space() {
+// Compact texts have no white space at all, so the common case is one comparison.
+inline void Reader::skip_white_space() {
   while (at_ < text_.size() && is_json_space(text_[at_])) ++at_;
 }
 
@@ -161,7 +167,9 @@ Parsed<Number> Reader::number(std::string_view expected) {
 /// Reads up to the next quote or backslash.
 Parsed<std::string_view> Reader::plain_run() {
   std::string_view rest = text_.substr(at_);
-  while (rest.size() >= 8 && are_plain(rest.data())) rest.remove_prefix(8);
+  for (size_t plain = 16; plain == 16 && rest.size() >= 16; rest.remove_prefix(plain)) {
+    plain = plain_prefix(rest.data());
+  }
   bool valid = true;
   while (valid && !rest.empty() && rest.front() != '"' && rest.front() != '\\') {
     if (rest.front() >= ' ' && rest.front() <= '~') {
