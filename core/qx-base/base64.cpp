@@ -58,32 +58,51 @@ std::string describe_fault(Base64 form, std::string_view text) {
   return fmt::format("Invalid last symbol {}, offset {}.", symbols.back(), symbols.size() - 1);
 }
 
-/// Public bytes take table look-ups, which is what makes listing a large vault fast.
+/// For each place in a group of four symbols, the bits that each symbol gives there; a symbol
+/// outside the alphabet sets bits that no group of valid symbols has.
+using PlacedValues = std::array<std::array<uint32_t, 256>, 4>;
+constexpr uint32_t kRefused = 0xFF000000;
+
+constexpr PlacedValues placed_values(const SymbolValues& values) {
+  PlacedValues placed{};
+  for (size_t place = 0; place < 4; ++place) {
+    for (size_t symbol = 0; symbol < 256; ++symbol) {
+      placed[place][symbol] =
+          values[symbol] == kNoSymbol ? kRefused : uint32_t{values[symbol]} << (18 - 6 * place);
+    }
+  }
+  return placed;
+}
+
+const PlacedValues& placed_values_of(Base64 form) {
+  static constexpr PlacedValues kStandard = placed_values(symbol_values('+', '/'));
+  static constexpr PlacedValues kUrlSafe = placed_values(symbol_values('-', '_'));
+  return form == Base64::Standard ? kStandard : kUrlSafe;
+}
+
+/// Public bytes take table look-ups, which is what makes listing a large vault fast: one per
+/// symbol, and one test per text.
 bool decode_into(Bytes& out, Base64 form, std::string_view text) {
-  const SymbolValues& values = values_of(form);
+  const PlacedValues& placed = placed_values_of(form);
   const ByteView symbols = symbols_of(text);
   const uint8_t* in = symbols.data();
   uint8_t* next = out.data();
   uint32_t seen = 0;
-  const auto read_group = [&](size_t count) {
-    uint32_t group = 0;
-#pragma GCC unroll 4
-    for (size_t i = 0; i < count; ++i) {
-      seen |= values[*in];
-      group |= uint32_t{values[*in++]} << (18 - 6 * i);
-    }
-    return group;
-  };
-  for (size_t left = symbols.size() / 4; left > 0; --left) {
-    const uint32_t group = read_group(4);
+  for (size_t left = symbols.size() / 4; left > 0; --left, in += 4) {
+    const uint32_t group =
+        placed[0][in[0]] | placed[1][in[1]] | placed[2][in[2]] | placed[3][in[3]];
+    seen |= group;
     *next++ = static_cast<uint8_t>(group >> 16);
     *next++ = static_cast<uint8_t>(group >> 8);
     *next++ = static_cast<uint8_t>(group);
   }
   const size_t tail = symbols.size() % 4;
-  uint32_t rest = read_group(tail) << 8;
+  uint32_t rest = 0;
+  for (size_t i = 0; i < tail; ++i) rest |= placed[i][in[i]];
+  seen |= rest;
+  rest <<= 8;
   for (size_t i = 1; i < tail; ++i, rest <<= 8) *next++ = static_cast<uint8_t>(rest >> 24);
-  return seen < 64 && tail != 1 && rest == 0 && is_padded_properly(form, text);
+  return (seen & kRefused) == 0 && tail != 1 && rest == 0 && is_padded_properly(form, text);
 }
 
 /// Secrets take libsodium's decoder, whose timing does not depend on them.
