@@ -180,8 +180,10 @@ Parsed<std::string_view> Reader::plain_run() {
     }
   }
   const size_t start = std::exchange(at_, text_.size() - rest.size());
-  if (!valid) return fail(error("invalid character in a string"));
-  if (rest.empty()) return fail(error("EOF while parsing a string"));
+  if (!valid) [[unlikely]]
+    return fail(error("invalid character in a string"));
+  if (rest.empty()) [[unlikely]]
+    return fail(error("EOF while parsing a string"));
   return text_.substr(start, at_ - start);
 }
 
@@ -210,9 +212,22 @@ Parsed<char32_t> Reader::escape() {
   return fail(error("lone surrogate in hex escape"));
 }
 
+// Most strings stand right behind their colon or comma, and need no more of `peek` than this.
+bool Reader::take_quote() {
+  const size_t quote = at_ + (colon_due_ ? 1 : 0);
+  if (quote >= text_.size() || text_[quote] != '"' || (colon_due_ && text_[at_] != ':')) {
+    return false;
+  }
+  at_ = quote + 1;
+  colon_due_ = false;
+  return true;
+}
+
 Parsed<std::string_view> Reader::string(std::string_view expected) {
-  TRY(expect(Type::String, expected));
-  ++at_;
+  if (!take_quote()) {
+    TRY(expect(Type::String, expected));
+    ++at_;
+  }
   const std::string_view run = TRY(plain_run());
   if (take('"')) return run;
 
