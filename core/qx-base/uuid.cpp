@@ -64,13 +64,15 @@ Result<Uuid> Uuid::parse(std::string_view text) {
   return id;
 }
 
+// Every listed item's id is written, so the text is filled in place.
 std::string to_string(const Uuid& id) {
-  const std::string digits = encode_hex(id.bytes);
-  std::string text;
-  text.reserve(kHyphenated);
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  std::string text(kHyphenated, '-');
+  size_t at = 0;
   for (size_t i = 0; i < id.bytes.size(); ++i) {
-    if (hyphen_precedes(i)) text.push_back('-');
-    text.append(digits, 2 * i, 2);
+    if (hyphen_precedes(i)) ++at;
+    text[at++] = kDigits[id.bytes[i] >> 4];
+    text[at++] = kDigits[id.bytes[i] & 15];
   }
   return text;
 }
