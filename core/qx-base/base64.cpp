@@ -3,6 +3,9 @@
 #include <fmt/core.h>
 #include <sodium.h>
 
+#include <bit>
+#include <cstring>
+
 #include "qx-base/text.h"
 
 namespace tindrell {
@@ -87,14 +90,25 @@ bool decode_into(Bytes& out, Base64 form, std::string_view text) {
   const ByteView symbols = symbols_of(text);
   const uint8_t* in = symbols.data();
   uint8_t* next = out.data();
+  const auto group = [&placed](const uint8_t* four) {
+    return placed[0][four[0]] | placed[1][four[1]] | placed[2][four[2]] | placed[3][four[3]];
+  };
   uint32_t seen = 0;
-  for (size_t left = symbols.size() / 4; left > 0; --left, in += 4) {
-    const uint32_t group =
-        placed[0][in[0]] | placed[1][in[1]] | placed[2][in[2]] | placed[3][in[3]];
-    seen |= group;
-    *next++ = static_cast<uint8_t>(group >> 16);
-    *next++ = static_cast<uint8_t>(group >> 8);
-    *next++ = static_cast<uint8_t>(group);
+  size_t groups = symbols.size() / 4;
+  // Two groups a round, stored as eight bytes of which the next round overwrites the last two.
+  for (; groups >= 3; groups -= 2, in += 8, next += 6) {
+    const uint32_t first = group(in);
+    const uint32_t second = group(in + 4);
+    seen |= first | second;
+    const uint64_t both = std::byteswap(uint64_t{first} << 40 | uint64_t{second} << 16);
+    std::memcpy(next, &both, sizeof both);
+  }
+  for (; groups > 0; --groups, in += 4) {
+    const uint32_t last = group(in);
+    seen |= last;
+    *next++ = static_cast<uint8_t>(last >> 16);
+    *next++ = static_cast<uint8_t>(last >> 8);
+    *next++ = static_cast<uint8_t>(last);
   }
   const size_t tail = symbols.size() % 4;
   uint32_t rest = 0;
