@@ -258,9 +258,21 @@ Parsed<bool> Reader::has_next(char closer, bool first) {
   return true;
 }
 
+// Nearly every key is a few plain letters right behind the comma, and is read in one look.
+std::optional<std::string_view> Reader::short_key() {
+  constexpr size_t kLook = 16;
+  if (colon_due_ || at_ + 1 + kLook > text_.size() || text_[at_] != '"') return std::nullopt;
+  const size_t length = plain_prefix(text_.data() + at_ + 1);
+  if (length == kLook || text_[at_ + 1 + length] != '"') return std::nullopt;
+  const std::string_view name = text_.substr(at_ + 1, length);
+  at_ += length + 2;
+  return name;
+}
+
 // The colon is left to the next `peek`, so that an error about the key points just behind it.
 Parsed<std::string_view> Reader::key() {
-  Parsed<std::string_view> name = string("a key");
+  const std::optional<std::string_view> short_name = short_key();
+  Parsed<std::string_view> name = short_name ? *short_name : string("a key");
   colon_due_ = true;
   return name;
 }
