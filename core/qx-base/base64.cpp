@@ -1,6 +1,7 @@
 #include "qx-base/base64.h"
 
 #include <fmt/core.h>
+#include <immintrin.h>
 #include <sodium.h>
 
 #include <bit>
@@ -83,18 +84,58 @@ const PlacedValues& placed_values_of(Base64 form) {
   return form == Base64::Standard ? kStandard : kUrlSafe;
 }
 
+/// Decodes blocks of sixteen symbols while each one holds only symbols and there is room for
+/// sixteen bytes, and returns how many symbols it took. The processor turns all sixteen into
+/// their values at once and packs them into twelve bytes.
+[[gnu::target("ssse3")]] size_t decode_blocks(std::span<uint8_t> out, ByteView symbols,
+                                              Base64 form) {
+  const bool standard = form == Base64::Standard;
+  const char symbol_62 = standard ? '+' : '-';
+  const char symbol_63 = standard ? '/' : '_';
+  const auto each = [](int value) { return _mm_set1_epi8(static_cast<char>(value)); };
+  size_t taken = 0;
+  for (size_t room = out.size(); symbols.size() - taken >= 16 && room >= 16; room -= 12) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&symbols[taken]));
+    // Moved so that the range starts at the least signed byte, one comparison tells.
+    const auto within = [&](char low, char high) {
+      return _mm_cmplt_epi8(_mm_add_epi8(block, each(-128 - low)), each(-127 + high - low));
+    };
+    const __m128i upper = within('A', 'Z');
+    const __m128i lower = within('a', 'z');
+    const __m128i digit = within('0', '9');
+    const __m128i is_62 = _mm_cmpeq_epi8(block, each(symbol_62));
+    const __m128i is_63 = _mm_cmpeq_epi8(block, each(symbol_63));
+    const __m128i known = upper | lower | digit | is_62 | is_63;
+    if (_mm_movemask_epi8(known) != 0xFFFF) break;
+    const __m128i shift = (upper & each(-'A')) | (lower & each(26 - 'a')) |
+                          (digit & each(52 - '0')) | (is_62 & each(62 - symbol_62)) |
+                          (is_63 & each(63 - symbol_63));
+    const __m128i values = _mm_add_epi8(block, shift);
+    // Pairs of six bits into twelve, pairs of those into twenty-four, then in reading order.
+    const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+    const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[out.size() - room]),
+                     _mm_shuffle_epi8(groups, order));
+    taken += 16;
+  }
+  return taken;
+}
+
 /// Public bytes take table look-ups, which is what makes listing a large vault fast: one per
-/// symbol, and one test per text.
+/// symbol, and one test per text; sixteen symbols at a time where the processor can.
 bool decode_into(Bytes& out, Base64 form, std::string_view text) {
+  static const bool kShuffles = __builtin_cpu_supports("ssse3") != 0;
   const PlacedValues& placed = placed_values_of(form);
   const ByteView symbols = symbols_of(text);
-  const uint8_t* in = symbols.data();
-  uint8_t* next = out.data();
+  const size_t taken = kShuffles ? decode_blocks(out, symbols, form) : 0;
+  const uint8_t* in = symbols.data() + taken;
+  uint8_t* next = out.data() + taken / 4 * 3;
   const auto group = [&placed](const uint8_t* four) {
     return placed[0][four[0]] | placed[1][four[1]] | placed[2][four[2]] | placed[3][four[3]];
   };
   uint32_t seen = 0;
-  size_t groups = symbols.size() / 4;
+  size_t groups = (symbols.size() - taken) / 4;
   // Two groups a round, stored as eight bytes of which the next round overwrites the last two.
   for (; groups >= 3; groups -= 2, in += 8, next += 6) {
     const uint32_t first = group(in);

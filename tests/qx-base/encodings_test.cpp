@@ -49,6 +49,25 @@ TEST(Base64, BothDecodersRefuseEveryOtherSpelling) {
   }
 }
 
+TEST(Base64, BothDecodersAgreeWhereverALongTextGoesWrong) {
+  Bytes bytes(100);
+  fill_random(bytes);
+  for (const Base64 form : {Base64::Standard, Base64::UrlSafe}) {
+    const std::string text = encode_base64(form, bytes);
+    for (size_t at = 0; at < text.size(); ++at) {
+      for (const char* with : {"", "=", "+", "/", "-", "_", "\n", "\xC3", "@", "[", "`", "{"}) {
+        const std::string changed = std::string(text).replace(at, 1, with);
+        const auto decoded = decode_base64(form, changed);
+        const auto secret = decode_base64<SecretBytes>(form, changed);
+        ASSERT_EQ(outcome(decoded), outcome(secret)) << changed;
+        if (decoded) {
+          ASSERT_EQ(*decoded, to_bytes(*secret)) << changed;
+        }
+      }
+    }
+  }
+}
+
 TEST(Uuid, ReadsFourFormsAndWritesOne) {
   const std::string id = "0123abcd-4567-49ab-8def-0123456789ab";
   for (const std::string& text : {id, ascii_upper(id), "{" + id + "}", "URN:uuid:" + id,
