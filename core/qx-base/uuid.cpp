@@ -53,11 +53,11 @@ Result<Uuid> Uuid::parse(std::string_view text) {
   if (!hyphenated && text.size() != kDigits) return fail("invalid length");
   static constexpr ByteArray<256> kValues = digit_values();
   Uuid id;
-  size_t at = 0;
+  const char* next = text.data();
   for (size_t i = 0; i < id.bytes.size(); ++i) {
-    if (hyphenated && hyphen_precedes(i) && text[at++] != '-') return fail("invalid grouping");
-    const uint8_t high = kValues[static_cast<uint8_t>(text[at++])];
-    const uint8_t low = kValues[static_cast<uint8_t>(text[at++])];
+    if (hyphenated && hyphen_precedes(i) && *next++ != '-') return fail("invalid grouping");
+    const uint8_t high = kValues[static_cast<uint8_t>(*next++)];
+    const uint8_t low = kValues[static_cast<uint8_t>(*next++)];
     if ((high | low) == kNoDigit) return fail("invalid character");
     id.bytes[i] = static_cast<uint8_t>(high << 4 | low);
   }
