@@ -89,30 +89,32 @@ const PlacedValues& placed_values_of(Base64 form) {
 /// their values at once and packs them into twelve bytes.
 [[gnu::target("ssse3")]] size_t decode_blocks(std::span<uint8_t> out, ByteView symbols,
                                               Base64 form) {
+  using Lanes = uint8_t __attribute__((vector_size(16)));
+  using SignedLanes = int8_t __attribute__((vector_size(16)));
   const bool standard = form == Base64::Standard;
-  const char symbol_62 = standard ? '+' : '-';
-  const char symbol_63 = standard ? '/' : '_';
-  const auto each = [](int value) { return _mm_set1_epi8(static_cast<char>(value)); };
+  const uint8_t symbol_62 = standard ? '+' : '-';
+  const uint8_t symbol_63 = standard ? '/' : '_';
   size_t taken = 0;
   for (size_t room = out.size(); symbols.size() - taken >= 16 && room >= 16; room -= 12) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&symbols[taken]));
+    Lanes block;
+    std::memcpy(&block, &symbols[taken], sizeof block);
     // Moved so that the range starts at the least signed byte, one comparison tells.
-    const auto within = [&](char low, char high) {
-      return _mm_cmplt_epi8(_mm_add_epi8(block, each(-128 - low)), each(-127 + high - low));
+    const auto within = [&block](uint8_t low, uint8_t high) {
+      const auto moved = (SignedLanes)(block + static_cast<uint8_t>(0x80 - low));
+      return (Lanes)(moved <= static_cast<int8_t>(high - low - 0x80));
     };
-    const __m128i upper = within('A', 'Z');
-    const __m128i lower = within('a', 'z');
-    const __m128i digit = within('0', '9');
-    const __m128i is_62 = _mm_cmpeq_epi8(block, each(symbol_62));
-    const __m128i is_63 = _mm_cmpeq_epi8(block, each(symbol_63));
-    const __m128i known = upper | lower | digit | is_62 | is_63;
-    if (_mm_movemask_epi8(known) != 0xFFFF) break;
-    const __m128i shift = (upper & each(-'A')) | (lower & each(26 - 'a')) |
-                          (digit & each(52 - '0')) | (is_62 & each(62 - symbol_62)) |
-                          (is_63 & each(63 - symbol_63));
-    const __m128i values = _mm_add_epi8(block, shift);
+    const Lanes upper = within('A', 'Z');
+    const Lanes lower = within('a', 'z');
+    const Lanes digit = within('0', '9');
+    const Lanes is_62 = (Lanes)(block == symbol_62);
+    const Lanes is_63 = (Lanes)(block == symbol_63);
+    if (_mm_movemask_epi8((__m128i)(upper | lower | digit | is_62 | is_63)) != 0xFFFF) break;
+    const auto shift = [](uint8_t from, uint8_t to) { return static_cast<uint8_t>(to - from); };
+    const Lanes values =
+        block + ((upper & shift('A', 0)) | (lower & shift('a', 26)) | (digit & shift('0', 52)) |
+                 (is_62 & shift(symbol_62, 62)) | (is_63 & shift(symbol_63, 63)));
     // Pairs of six bits into twelve, pairs of those into twenty-four, then in reading order.
-    const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+    const __m128i pairs = _mm_maddubs_epi16((__m128i)values, _mm_set1_epi32(0x01400140));
     const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
     const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[out.size() - room]),

@@ -180,10 +180,8 @@ Parsed<std::string_view> Reader::plain_run() {
     }
   }
   const size_t start = std::exchange(at_, text_.size() - rest.size());
-  if (!valid) [[unlikely]]
-    return fail(error("invalid character in a string"));
-  if (rest.empty()) [[unlikely]]
-    return fail(error("EOF while parsing a string"));
+  if (!valid) return fail(error("invalid character in a string"));
+  if (rest.empty()) return fail(error("EOF while parsing a string"));
   return text_.substr(start, at_ - start);
 }
 

@@ -87,11 +87,13 @@ bool is_plain_path(std::string_view path) {
     return byte >= 0x20 && byte <= 0x7E && c != '%' && !kPathSet.contains(c);
   };
   if (!std::ranges::all_of(path, plain)) return false;
+  // A segment "." or ".." is what follows a "/." up to the next "/", when that is "" or ".".
   for (size_t dot = path.find("/."); dot != std::string_view::npos;
        dot = path.find("/.", dot + 1)) {
     const std::string_view rest = path.substr(dot + 2);
-    if (rest.empty() || rest.starts_with('/') || rest == "." || rest.starts_with("./"))
+    if (rest.empty() || rest.starts_with('/') || rest == "." || rest.starts_with("./")) {
       return false;
+    }
   }
   return true;
 }
