@@ -1,13 +1,16 @@
 #include "qx-base/base64.h"
 
 #include <fmt/core.h>
-#include <immintrin.h>
 #include <sodium.h>
 
 #include <bit>
 #include <cstring>
 
 #include "qx-base/text.h"
+
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
 
 namespace tindrell {
 namespace {
@@ -84,11 +87,12 @@ const PlacedValues& placed_values_of(Base64 form) {
   return form == Base64::Standard ? kStandard : kUrlSafe;
 }
 
+#ifdef __x86_64__
 /// Decodes blocks of sixteen symbols while each one holds only symbols and there is room for
 /// sixteen bytes, and returns how many symbols it took. The processor turns all sixteen into
 /// their values at once and packs them into twelve bytes.
-[[gnu::target("ssse3")]] size_t decode_blocks(std::span<uint8_t> out, ByteView symbols,
-                                              Base64 form) {
+[[gnu::target("ssse3")]] size_t decode_shuffled(std::span<uint8_t> out, ByteView symbols,
+                                                Base64 form) {
   using Lanes = uint8_t __attribute__((vector_size(16)));
   using SignedLanes = int8_t __attribute__((vector_size(16)));
   const bool standard = form == Base64::Standard;
@@ -124,13 +128,23 @@ const PlacedValues& placed_values_of(Base64 form) {
   return taken;
 }
 
+size_t decode_blocks(std::span<uint8_t> out, ByteView symbols, Base64 form) {
+  static const bool kShuffles = __builtin_cpu_supports("ssse3") != 0;
+  return kShuffles ? decode_shuffled(out, symbols, form) : 0;
+}
+#else
+/// Elsewhere every symbol takes the tables.
+size_t decode_blocks(std::span<uint8_t> /*out*/, ByteView /*symbols*/, Base64 /*form*/) {
+  return 0;
+}
+#endif
+
 /// Public bytes take table look-ups, which is what makes listing a large vault fast: one per
 /// symbol, and one test per text; sixteen symbols at a time where the processor can.
 bool decode_into(Bytes& out, Base64 form, std::string_view text) {
-  static const bool kShuffles = __builtin_cpu_supports("ssse3") != 0;
   const PlacedValues& placed = placed_values_of(form);
   const ByteView symbols = symbols_of(text);
-  const size_t taken = kShuffles ? decode_blocks(out, symbols, form) : 0;
+  const size_t taken = decode_blocks(out, symbols, form);
   const uint8_t* in = symbols.data() + taken;
   uint8_t* next = out.data() + taken / 4 * 3;
   const auto group = [&placed](const uint8_t* four) {
