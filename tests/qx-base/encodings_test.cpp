@@ -74,9 +74,10 @@ TEST(Uuid, ReadsFourFormsAndWritesOne) {
                                   std::string("0123abcd456749ab8def0123456789ab")}) {
     EXPECT_EQ(to_string(must(Uuid::parse(text))), id);
   }
-  for (const std::string& text : {id.substr(1), id + "0", "{" + id + ")", "g" + id.substr(1),
-                                  std::string("0123abc-d4567-49ab-8def-0123456789ab"),
-                                  std::string("{0123abcd456749ab8def0123456789ab}")}) {
+  for (const std::string& text :
+       {id.substr(1), id + "0", "{" + id + ")", "g" + id.substr(1), id.substr(0, 35) + "g",
+        std::string(id).replace(23, 1, "0"), std::string("0123abc-d4567-49ab-8def-0123456789ab"),
+        std::string("{0123abcd456749ab8def0123456789ab}")}) {
     EXPECT_FALSE(Uuid::parse(text)) << text;
   }
   EXPECT_EQ(new_request_id()[14], '4');
