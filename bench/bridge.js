@@ -9,7 +9,7 @@ import { PASSWORD, programPath, startDevice } from "../tests/support/headless.js
 import { median, report } from "./support/report.js";
 
 const ROUNDS = 21;
-const LIMIT = 3;
+const LIMIT = 2.3;
 const origin = "https://site5000.example";
 
 const vault = spawn(programPath("bench_bridge"), { stdio: ["pipe", "pipe", "inherit"] });

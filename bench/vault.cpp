@@ -71,7 +71,7 @@ void run() {
   measure_unlock(vault);
   const ListFloor floor(vault);
   compare(
-      "list 10,000 items", 2.5, 15, [&] { must(vault.core->list_items()); }, [&] { floor.run(); });
+      "list 10,000 items", 2, 15, [&] { must(vault.core->list_items()); }, [&] { floor.run(); });
   measure_save(vault);
   measure_scaling(vault);
 }

@@ -3,7 +3,14 @@
 #include <fmt/core.h>
 #include <sodium.h>
 
+#include <bit>
+#include <cstring>
+
 #include "qx-base/text.h"
+
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
 
 namespace tindrell {
 namespace {
@@ -58,32 +65,115 @@ std::string describe_fault(Base64 form, std::string_view text) {
   return fmt::format("Invalid last symbol {}, offset {}.", symbols.back(), symbols.size() - 1);
 }
 
-/// Public bytes take table look-ups, which is what makes listing a large vault fast.
-bool decode_into(Bytes& out, Base64 form, std::string_view text) {
-  const SymbolValues& values = values_of(form);
-  const ByteView symbols = symbols_of(text);
-  const uint8_t* in = symbols.data();
-  uint8_t* next = out.data();
-  uint32_t seen = 0;
-  const auto read_group = [&](size_t count) {
-    uint32_t group = 0;
-#pragma GCC unroll 4
-    for (size_t i = 0; i < count; ++i) {
-      seen |= values[*in];
-      group |= uint32_t{values[*in++]} << (18 - 6 * i);
+/// For each place in a group of four symbols, the bits that each symbol gives there; a symbol
+/// outside the alphabet sets bits that no group of valid symbols has.
+using PlacedValues = std::array<std::array<uint32_t, 256>, 4>;
+constexpr uint32_t kRefused = 0xFF000000;
+
+constexpr PlacedValues placed_values(const SymbolValues& values) {
+  PlacedValues placed{};
+  for (size_t place = 0; place < 4; ++place) {
+    for (size_t symbol = 0; symbol < 256; ++symbol) {
+      placed[place][symbol] =
+          values[symbol] == kNoSymbol ? kRefused : uint32_t{values[symbol]} << (18 - 6 * place);
     }
-    return group;
+  }
+  return placed;
+}
+
+const PlacedValues& placed_values_of(Base64 form) {
+  static constexpr PlacedValues kStandard = placed_values(symbol_values('+', '/'));
+  static constexpr PlacedValues kUrlSafe = placed_values(symbol_values('-', '_'));
+  return form == Base64::Standard ? kStandard : kUrlSafe;
+}
+
+#ifdef __x86_64__
+/// Decodes blocks of sixteen symbols while each one holds only symbols and there is room for
+/// sixteen bytes, and returns how many symbols it took. The processor turns all sixteen into
+/// their values at once and packs them into twelve bytes.
+[[gnu::target("ssse3")]] size_t decode_shuffled(std::span<uint8_t> out, ByteView symbols,
+                                                Base64 form) {
+  using Lanes = uint8_t __attribute__((vector_size(16)));
+  using SignedLanes = int8_t __attribute__((vector_size(16)));
+  const bool standard = form == Base64::Standard;
+  const uint8_t symbol_62 = standard ? '+' : '-';
+  const uint8_t symbol_63 = standard ? '/' : '_';
+  size_t taken = 0;
+  for (size_t room = out.size(); symbols.size() - taken >= 16 && room >= 16; room -= 12) {
+    Lanes block;
+    std::memcpy(&block, &symbols[taken], sizeof block);
+    // Moved so that the range starts at the least signed byte, one comparison tells.
+    const auto within = [&block](uint8_t low, uint8_t high) {
+      const auto moved = (SignedLanes)(block + static_cast<uint8_t>(0x80 - low));
+      return (Lanes)(moved <= static_cast<int8_t>(high - low - 0x80));
+    };
+    const Lanes upper = within('A', 'Z');
+    const Lanes lower = within('a', 'z');
+    const Lanes digit = within('0', '9');
+    const Lanes is_62 = (Lanes)(block == symbol_62);
+    const Lanes is_63 = (Lanes)(block == symbol_63);
+    if (_mm_movemask_epi8((__m128i)(upper | lower | digit | is_62 | is_63)) != 0xFFFF) break;
+    const auto shift = [](uint8_t from, uint8_t to) { return static_cast<uint8_t>(to - from); };
+    const Lanes values =
+        block + ((upper & shift('A', 0)) | (lower & shift('a', 26)) | (digit & shift('0', 52)) |
+                 (is_62 & shift(symbol_62, 62)) | (is_63 & shift(symbol_63, 63)));
+    // Pairs of six bits into twelve, pairs of those into twenty-four, then in reading order.
+    const __m128i pairs = _mm_maddubs_epi16((__m128i)values, _mm_set1_epi32(0x01400140));
+    const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[out.size() - room]),
+                     _mm_shuffle_epi8(groups, order));
+    taken += 16;
+  }
+  return taken;
+}
+
+size_t decode_blocks(std::span<uint8_t> out, ByteView symbols, Base64 form) {
+  static const bool kShuffles = __builtin_cpu_supports("ssse3") != 0;
+  return kShuffles ? decode_shuffled(out, symbols, form) : 0;
+}
+#else
+/// Elsewhere every symbol takes the tables.
+size_t decode_blocks(std::span<uint8_t> /*out*/, ByteView /*symbols*/, Base64 /*form*/) {
+  return 0;
+}
+#endif
+
+/// Public bytes take table look-ups, which is what makes listing a large vault fast: one per
+/// symbol, and one test per text; sixteen symbols at a time where the processor can.
+bool decode_into(Bytes& out, Base64 form, std::string_view text) {
+  const PlacedValues& placed = placed_values_of(form);
+  const ByteView symbols = symbols_of(text);
+  const size_t taken = decode_blocks(out, symbols, form);
+  const uint8_t* in = symbols.data() + taken;
+  uint8_t* next = out.data() + taken / 4 * 3;
+  const auto group = [&placed](const uint8_t* four) {
+    return placed[0][four[0]] | placed[1][four[1]] | placed[2][four[2]] | placed[3][four[3]];
   };
-  for (size_t left = symbols.size() / 4; left > 0; --left) {
-    const uint32_t group = read_group(4);
-    *next++ = static_cast<uint8_t>(group >> 16);
-    *next++ = static_cast<uint8_t>(group >> 8);
-    *next++ = static_cast<uint8_t>(group);
+  uint32_t seen = 0;
+  size_t groups = (symbols.size() - taken) / 4;
+  // Two groups a round, stored as eight bytes of which the next round overwrites the last two.
+  for (; groups >= 3; groups -= 2, in += 8, next += 6) {
+    const uint32_t first = group(in);
+    const uint32_t second = group(in + 4);
+    seen |= first | second;
+    const uint64_t both = std::byteswap(uint64_t{first} << 40 | uint64_t{second} << 16);
+    std::memcpy(next, &both, sizeof both);
+  }
+  for (; groups > 0; --groups, in += 4) {
+    const uint32_t last = group(in);
+    seen |= last;
+    *next++ = static_cast<uint8_t>(last >> 16);
+    *next++ = static_cast<uint8_t>(last >> 8);
+    *next++ = static_cast<uint8_t>(last);
   }
   const size_t tail = symbols.size() % 4;
-  uint32_t rest = read_group(tail) << 8;
+  uint32_t rest = 0;
+  for (size_t i = 0; i < tail; ++i) rest |= placed[i][in[i]];
+  seen |= rest;
+  rest <<= 8;
   for (size_t i = 1; i < tail; ++i, rest <<= 8) *next++ = static_cast<uint8_t>(rest >> 24);
-  return seen < 64 && tail != 1 && rest == 0 && is_padded_properly(form, text);
+  return (seen & kRefused) == 0 && tail != 1 && rest == 0 && is_padded_properly(form, text);
 }
 
 /// Secrets take libsodium's decoder, whose timing does not depend on them.

@@ -21,10 +21,15 @@ Parsed<void> read_unknown(Reader& in, std::string_view key, UnknownMembers* unkn
 Parsed<void> read_object_form(Reader& in, std::span<const Slot> slots, void* record,
                               UnknownMembers* unknown) {
   std::bitset<64> seen;
+  size_t next = 0;
   TRY(in.object({}, [&](std::string_view key) -> Parsed<void> {
-    const auto slot = std::ranges::find(slots, key, &Slot::name);
+    // Our writers keep the members in table order, so the one after the last is tried first.
+    const bool in_order = next < slots.size() && slots[next].name == key;
+    const auto slot = in_order ? slots.begin() + static_cast<ptrdiff_t>(next)
+                               : std::ranges::find(slots, key, &Slot::name);
     if (slot == slots.end()) return read_unknown(in, key, unknown);
     const auto index = static_cast<size_t>(slot - slots.begin());
+    next = index + 1;
     if (seen[index]) return fail(in.error(fmt::format("duplicate field `{}`", key)));
     seen[index] = true;
     return slot->read(in, record);

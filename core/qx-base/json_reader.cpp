@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <bit>
 #include <cstring>
 
 #include "qx-base/numbers.h"
@@ -14,15 +15,19 @@ bool is_json_space(char c) {
   return c == ' ' || c == '\n' || c == '\t' || c == '\r';
 }
 
-/// True when none of the eight bytes is a quote, a backslash, a control character or beyond ASCII.
-bool are_plain(const char* eight) {
-  constexpr uint64_t kEach = 0x0101010101010101;
-  uint64_t word = 0;
-  std::memcpy(&word, eight, sizeof word);
-  // A subtraction sets a byte's top bit when that byte was below what is taken from it.
-  const uint64_t flags = word | (word - kEach * ' ') | ((word ^ kEach * '"') - kEach) |
-                         ((word ^ kEach * '\\') - kEach);
-  return (flags & kEach * 0x80) == 0;
+/// How many of the sixteen bytes come before the first quote, backslash, control character or
+/// byte beyond ASCII. Strings pass through here sixteen bytes at a time, short keys included.
+size_t plain_prefix(const char* sixteen) {
+  using Lanes = int8_t __attribute__((vector_size(16)));
+  Lanes lanes;
+  std::memcpy(&lanes, sixteen, sizeof lanes);
+  // As signed bytes, everything beyond ASCII is below the space too.
+  const Lanes refused = (lanes < ' ') | (lanes == '"') | (lanes == '\\');
+  std::array<uint64_t, 2> halves{};
+  std::memcpy(halves.data(), &refused, sizeof halves);
+  if (halves[0] != 0) return static_cast<size_t>(std::countr_zero(halves[0])) / 8;
+  if (halves[1] != 0) return 8 + static_cast<size_t>(std::countr_zero(halves[1])) / 8;
+  return 16;
 }
 
 /// Whether a number that no `double` holds is too small for one, rather than too large.
@@ -81,7 +86,8 @@ Error Reader::unexpected(std::string_view wanted) {
   return error(fmt::format("expected {}", wanted));
 }
 
-void Reader::skip_white_space() {
+// Compact texts have no white space at all, so the common case is one comparison.
+inline void Reader::skip_white_space() {
   while (at_ < text_.size() && is_json_space(text_[at_])) ++at_;
 }
 
@@ -161,7 +167,9 @@ Parsed<Number> Reader::number(std::string_view expected) {
 /// Reads up to the next quote or backslash.
 Parsed<std::string_view> Reader::plain_run() {
   std::string_view rest = text_.substr(at_);
-  while (rest.size() >= 8 && are_plain(rest.data())) rest.remove_prefix(8);
+  for (size_t plain = 16; plain == 16 && rest.size() >= 16; rest.remove_prefix(plain)) {
+    plain = plain_prefix(rest.data());
+  }
   bool valid = true;
   while (valid && !rest.empty() && rest.front() != '"' && rest.front() != '\\') {
     if (rest.front() >= ' ' && rest.front() <= '~') {
@@ -202,9 +210,22 @@ Parsed<char32_t> Reader::escape() {
   return fail(error("lone surrogate in hex escape"));
 }
 
+// Most strings stand right behind their colon or comma, and need no more of `peek` than this.
+bool Reader::take_quote() {
+  const size_t quote = at_ + (colon_due_ ? 1 : 0);
+  if (quote >= text_.size() || text_[quote] != '"' || (colon_due_ && text_[at_] != ':')) {
+    return false;
+  }
+  at_ = quote + 1;
+  colon_due_ = false;
+  return true;
+}
+
 Parsed<std::string_view> Reader::string(std::string_view expected) {
-  TRY(expect(Type::String, expected));
-  ++at_;
+  if (!take_quote()) {
+    TRY(expect(Type::String, expected));
+    ++at_;
+  }
   const std::string_view run = TRY(plain_run());
   if (take('"')) return run;
 
@@ -235,9 +256,21 @@ Parsed<bool> Reader::has_next(char closer, bool first) {
   return true;
 }
 
+// Nearly every key is a few plain letters right behind the comma, and is read in one look.
+std::optional<std::string_view> Reader::short_key() {
+  constexpr size_t kLook = 16;
+  if (colon_due_ || at_ + 1 + kLook > text_.size() || text_[at_] != '"') return std::nullopt;
+  const size_t length = plain_prefix(text_.data() + at_ + 1);
+  if (length == kLook || text_[at_ + 1 + length] != '"') return std::nullopt;
+  const std::string_view name = text_.substr(at_ + 1, length);
+  at_ += length + 2;
+  return name;
+}
+
 // The colon is left to the next `peek`, so that an error about the key points just behind it.
 Parsed<std::string_view> Reader::key() {
-  Parsed<std::string_view> name = string("a key");
+  const std::optional<std::string_view> short_name = short_key();
+  Parsed<std::string_view> name = short_name ? *short_name : string("a key");
   colon_due_ = true;
   return name;
 }

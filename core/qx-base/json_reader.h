@@ -87,6 +87,8 @@ class Reader {
   Parsed<void> literal(std::string_view word);
   Parsed<void> open(Type type, std::string_view expected);
   Parsed<bool> has_next(char closer, bool first);
+  bool take_quote();
+  std::optional<std::string_view> short_key();
   Parsed<std::string_view> key();
   Parsed<std::string_view> plain_run();
   Parsed<char32_t> escape();

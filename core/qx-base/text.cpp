@@ -59,9 +59,19 @@ bool is_white_space(char32_t code) {
 }
 
 std::string_view trim(std::string_view text) {
+  while (!text.empty()) {
+    std::string_view rest = text;
+    if (!is_white_space(take_char(rest).code)) break;
+    text = rest;
+  }
+  // A byte below 0x80 is always a character of its own, so an ASCII end needs no decoding.
+  while (!text.empty() && static_cast<uint8_t>(text.back()) < 0x80) {
+    if (!is_white_space(static_cast<char32_t>(text.back()))) return text;
+    text.remove_suffix(1);
+  }
   const std::vector<std::string_view> words = split_white_space(text);
   if (words.empty()) return {};
-  return {words.front().begin(), words.back().end()};
+  return {text.begin(), words.back().end()};
 }
 
 std::vector<std::string_view> split_white_space(std::string_view text) {

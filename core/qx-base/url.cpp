@@ -78,8 +78,29 @@ Result<void> parse_authority(Url& url, std::string_view authority) {
   return {};
 }
 
+/// Whether the path has no "." or ".." to resolve and nothing to escape, as nearly every saved
+/// address has, so that it stays as it is.
+bool is_plain_path(std::string_view path) {
+  if (!path.starts_with('/')) return false;
+  const auto plain = [](char c) {
+    const auto byte = static_cast<uint8_t>(c);
+    return byte >= 0x20 && byte <= 0x7E && c != '%' && !kPathSet.contains(c);
+  };
+  if (!std::ranges::all_of(path, plain)) return false;
+  // A segment "." or ".." is what follows a "/." up to the next "/", when that is "" or ".".
+  for (size_t dot = path.find("/."); dot != std::string_view::npos;
+       dot = path.find("/.", dot + 1)) {
+    const std::string_view rest = path.substr(dot + 2);
+    if (rest.empty() || rest.starts_with('/') || rest == "." || rest.starts_with("./")) {
+      return false;
+    }
+  }
+  return true;
+}
+
 /// Resolves "." and "..", also when they are percent-encoded.
 std::string parse_path(std::string_view path, bool is_file) {
+  if (!is_file && is_plain_path(path)) return std::string(path);
   const std::vector<std::string_view> given =
       split(path.substr(path.starts_with('/') ? 1 : 0), '/');
   std::vector<std::string> segments;

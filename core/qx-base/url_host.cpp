@@ -30,7 +30,8 @@ std::vector<std::string_view> labels_of(std::string_view domain) {
 }
 
 bool ends_in_a_number(std::string_view domain) {
-  const std::string_view last = labels_of(domain).back();
+  if (domain.ends_with('.')) domain.remove_suffix(1);
+  const std::string_view last = domain.substr(domain.rfind('.') + 1);
   const auto is_hex = [](char c) { return hex_digit(c).has_value(); };
   return all_digits(last) ||
          (last.starts_with("0x") && std::ranges::all_of(last.substr(2), is_hex));
@@ -151,7 +152,9 @@ bool is_forbidden_in_domain(char c) {
 
 Result<Host> Host::parse(std::string_view input) {
   if (input.starts_with('[')) return parse_ipv6(input);
-  std::string domain = TRY(domain_to_ascii(percent_decode(input)));
+  // Hardly any name holds a percent sign, and the rest need no copy to decode.
+  std::string domain =
+      TRY(domain_to_ascii(input.contains('%') ? percent_decode(input).view() : input));
   if (domain.empty()) return fail("empty host");
   if (std::ranges::any_of(domain, is_forbidden_in_domain)) return fail("invalid domain character");
   if (ends_in_a_number(domain)) return parse_ipv4(domain);

@@ -123,11 +123,14 @@ CryptoResult<SealedItem> seal_item(const OpenVault& vault, const Uuid& item_id, 
 
 CryptoResult<SecretBytes> open_item(const OpenVault& vault, const Uuid& item_id,
                                     const Envelope& wrapped_item_key, const Envelope& payload) {
-  const SecretBytes unwrapped = TRY(
-      open_xc20p(vault.key.key, wrapped_item_key, vault_aad(AadPurpose::ItemKey, vault, item_id)));
+  AadRoom room;
+  const auto aad = [&](AadPurpose purpose) {
+    return write_envelope_aad(room, purpose, vault.account_id, vault.vault_id, item_id);
+  };
+  const SecretBytes unwrapped =
+      TRY(open_xc20p(vault.key.key, wrapped_item_key, aad(AadPurpose::ItemKey)));
   const SymmetricKey item_key = TRY(key_from_plaintext(unwrapped));
-  return unpad_payload(
-      TRY(open_xc20p(item_key.key, payload, vault_aad(AadPurpose::Item, vault, item_id))));
+  return unpad_payload(TRY(open_xc20p(item_key.key, payload, aad(AadPurpose::Item))));
 }
 
 CryptoResult<Envelope> seal_local_secret_key(const Keyset& keyset, const SecretKey& secret_key) {

@@ -12,18 +12,36 @@ constexpr size_t kTagSize = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 /// From here on the cipher's 32-bit block counter would wrap.
 constexpr uint64_t kPlaintextLimit = (uint64_t{1} << 38) - 64;
 
+constexpr std::array<std::string_view, 5> kPurposes{"keyset", "vault-key", "vault-meta", "item-key",
+                                                    "item"};
+constexpr std::string_view kAadPrefix = "tindrell/v1/";
+static_assert(std::ranges::all_of(kPurposes, [](std::string_view purpose) {
+  return kAadPrefix.size() + purpose.size() + 3 * (1 + sizeof(Uuid::bytes)) <= AadRoom().size();
+}));
+
 }  // namespace
 
 SymmetricKey SymmetricKey::random() {
   return {Uuid::random(), random_secret<32>()};
 }
 
+ByteView write_envelope_aad(AadRoom& room, AadPurpose purpose, const Uuid& account_id,
+                            const Uuid& vault_id, const Uuid& item_id) {
+  constexpr ByteArray<1> kZero{};
+  auto out = room.begin();
+  for (const ByteView part :
+       {bytes_of(kAadPrefix), bytes_of(kPurposes[std::to_underlying(purpose)]), ByteView(kZero),
+        ByteView(account_id.bytes), ByteView(kZero), ByteView(vault_id.bytes), ByteView(kZero),
+        ByteView(item_id.bytes)}) {
+    out = std::copy(part.begin(), part.end(), out);
+  }
+  return {room.begin(), out};
+}
+
 Bytes envelope_aad(AadPurpose purpose, const Uuid& account_id, const Uuid& vault_id,
                    const Uuid& item_id) {
-  constexpr std::array kPurposes{"keyset", "vault-key", "vault-meta", "item-key", "item"};
-  constexpr ByteArray<1> kZero{};
-  return concat({bytes_of("tindrell/v1/"), bytes_of(kPurposes[std::to_underlying(purpose)]), kZero,
-                 account_id.bytes, kZero, vault_id.bytes, kZero, item_id.bytes});
+  AadRoom room;
+  return to_bytes(write_envelope_aad(room, purpose, account_id, vault_id, item_id));
 }
 
 CryptoResult<Envelope> seal_xc20p(const SymmetricKey& key, ByteView plaintext, ByteView aad) {

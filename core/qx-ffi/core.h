@@ -81,7 +81,8 @@ class Core {
   /// None when the item does not exist or is deleted.
   CoreResult<std::optional<Item>> load_item(const UnlockedView& vault, const Uuid& id);
   /// Opens the live items one at a time, by id.
-  CoreResult<void> for_each_item(const UnlockedView& vault, const std::function<void(Item)>& visit,
+  CoreResult<void> for_each_item(const UnlockedView& vault,
+                                 const std::function<void(Item&&)>& visit,
                                  Unreadable unreadable = Unreadable::Fail);
   /// Favourites first, then by title.
   CoreResult<std::vector<ItemSummary>> list_items();

@@ -59,7 +59,7 @@ CoreResult<ItemView> Core::get_item(std::string_view id) {
 }
 
 CoreResult<void> Core::for_each_item(const UnlockedView& vault,
-                                     const std::function<void(Item)>& visit,
+                                     const std::function<void(Item&&)>& visit,
                                      Unreadable unreadable) {
   CoreResult<void> outcome;
   TRY(store_->item_scan(vault.account.primary_vault, [&](const ItemRecord& record) {
@@ -77,7 +77,7 @@ CoreResult<void> Core::for_each_item(const UnlockedView& vault,
 CoreResult<std::vector<ItemSummary>> Core::list_items() {
   const UnlockedView vault = TRY(unlocked());
   std::deque<ItemSummary> summaries;
-  TRY(for_each_item(vault, [&](Item item) {
+  TRY(for_each_item(vault, [&](Item&& item) {
     if (!item.app_settings) summaries.push_back(summarize_item(std::move(item)));
   }));
   return in_display_order(std::move(summaries));

@@ -49,15 +49,35 @@ TEST(Base64, BothDecodersRefuseEveryOtherSpelling) {
   }
 }
 
+TEST(Base64, BothDecodersAgreeWhereverALongTextGoesWrong) {
+  Bytes bytes(100);
+  fill_random(bytes);
+  for (const Base64 form : {Base64::Standard, Base64::UrlSafe}) {
+    const std::string text = encode_base64(form, bytes);
+    for (size_t at = 0; at < text.size(); ++at) {
+      for (const char* with : {"", "=", "+", "/", "-", "_", "\n", "\xC3", "@", "[", "`", "{"}) {
+        const std::string changed = std::string(text).replace(at, 1, with);
+        const auto decoded = decode_base64(form, changed);
+        const auto secret = decode_base64<SecretBytes>(form, changed);
+        ASSERT_EQ(outcome(decoded), outcome(secret)) << changed;
+        if (decoded) {
+          ASSERT_EQ(*decoded, to_bytes(*secret)) << changed;
+        }
+      }
+    }
+  }
+}
+
 TEST(Uuid, ReadsFourFormsAndWritesOne) {
   const std::string id = "0123abcd-4567-49ab-8def-0123456789ab";
   for (const std::string& text : {id, ascii_upper(id), "{" + id + "}", "URN:uuid:" + id,
                                   std::string("0123abcd456749ab8def0123456789ab")}) {
     EXPECT_EQ(to_string(must(Uuid::parse(text))), id);
   }
-  for (const std::string& text : {id.substr(1), id + "0", "{" + id + ")", "g" + id.substr(1),
-                                  std::string("0123abc-d4567-49ab-8def-0123456789ab"),
-                                  std::string("{0123abcd456749ab8def0123456789ab}")}) {
+  for (const std::string& text :
+       {id.substr(1), id + "0", "{" + id + ")", "g" + id.substr(1), id.substr(0, 35) + "g",
+        std::string(id).replace(23, 1, "0"), std::string("0123abc-d4567-49ab-8def-0123456789ab"),
+        std::string("{0123abcd456749ab8def0123456789ab}")}) {
     EXPECT_FALSE(Uuid::parse(text)) << text;
   }
   EXPECT_EQ(new_request_id()[14], '4');

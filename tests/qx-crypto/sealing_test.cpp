@@ -27,6 +27,35 @@ TEST(Envelope, HasOneJsonAndOneCborForm) {
   EXPECT_EQ(must(envelope_from_json(text)), envelope);
 }
 
+TEST(Envelope, ReadsItsOwnTextAsTheGeneralReaderDoesEveryNearlyEqualOne) {
+  const auto described = [](const json::Parsed<Envelope>& read) {
+    return read ? envelope_to_json(*read) : json::to_string(read.error());
+  };
+  const auto some = [](size_t size) {
+    Bytes bytes(size);
+    fill_random(bytes);
+    return bytes;
+  };
+  const Envelope sealed{.kid = Uuid::random(), .n = some(24), .ct = some(21)};
+  const Envelope to_key{
+      .alg = EnvelopeAlg::HpkeX25519Chacha, .kid = Uuid::random(), .ct = some(17), .enc = some(32)};
+  for (const Envelope& envelope : {sealed, to_key, Envelope{}}) {
+    const std::string text = envelope_to_json(envelope);
+    EXPECT_EQ(must(envelope_from_json(text)), envelope);
+    for (size_t at = 0; at <= text.size(); ++at) {
+      for (const std::string_view with :
+           {"", "\"", "\\", "=", "+", " ", "2", "A", "}", ",", "\x01", "\xC3\xA9", "\\u0041"}) {
+        for (const size_t replaced : {0, 1}) {
+          const std::string changed = std::string(text).replace(at, replaced, with);
+          EXPECT_EQ(described(envelope_from_json(changed)),
+                    described(json::read<Envelope>(changed)))
+              << changed;
+        }
+      }
+    }
+  }
+}
+
 TEST(Hpke, OpensTheMessagesOfRfc9180InBothModes) {
   const Bytes info = hex("4f6465206f6e2061204772656369616e2055726e");
   const auto open = [&](const HpkeMode<ByteView>& mode, const char* seed, const char* enc,

@@ -24,7 +24,7 @@ SiteMatch best_fit(const Item& item, const Url& page) {
 CoreResult<std::vector<Item>> match_logins(Core& core, const Url& page, Unreadable unreadable) {
   const UnlockedView vault = TRY(core.unlocked());
   std::vector<MatchedLogin> matches;
-  const auto keep_if_fitting = [&](Item item) {
+  const auto keep_if_fitting = [&](Item&& item) {
     const SiteMatch fit = best_fit(item, page);
     if (fit != SiteMatch::None) matches.push_back({fit, std::move(item)});
   };
