@@ -41,11 +41,9 @@ export async function bareDesktop(t) {
  * `lockReasons()` lists the "locked" events that have reached the page.
  */
 export async function openVaultWindow(t, env = {}) {
-  const folder = await mkdtemp(join(tmpdir(), "tindrell-"));
-  const fifo = join(folder, "clock");
-  await runTool("mkfifo", [fifo]);
-  const app = await openVault(t, { env: { TINDRELL_TEST_CLOCK: fifo, ...env } });
-  t.after(() => rm(folder, { recursive: true }));
+  const clock = await testClock();
+  const app = await openVault(t, { env: { ...clock.env, ...env } });
+  t.after(clock.remove);
 
   // The page goes with the lock, so the reasons are kept where the next page can read them.
   await app.run(() => {
@@ -56,14 +54,29 @@ export async function openVaultWindow(t, env = {}) {
     });
   });
 
-  const passes = () => app.log().split("time has passed").length;
   return Object.assign(app, {
     lockReasons: () => app.waitFor(() => JSON.parse(localStorage.getItem("lockReasons"))),
     isLocked: async () => (await app.invoke("state")).locked,
-    async passTime(ms) {
+    passTime: (ms) => clock.passTime(app, ms),
+  });
+}
+
+/**
+ * A clock for the automated program started with `env`: it stands still but for
+ * `passTime(app, ms)`. `remove` it once the program has ended, which it tells the clock.
+ */
+export async function testClock() {
+  const folder = await mkdtemp(join(tmpdir(), "tindrell-"));
+  const fifo = join(folder, "clock");
+  await runTool("mkfifo", [fifo]);
+  return {
+    env: { TINDRELL_TEST_CLOCK: fifo },
+    remove: () => rm(folder, { recursive: true }),
+    async passTime(app, ms) {
+      const passes = () => app.log().split("time has passed").length;
       const before = passes();
       await appendFile(fifo, `${ms}\n`);
       await eventually("the time to pass", () => passes() > before);
     },
-  });
+  };
 }

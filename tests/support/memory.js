@@ -105,10 +105,13 @@ export function processTree(pid) {
   return tree;
 }
 
-/** As `findInMemory`, over the process and its descendants; each place names its process. */
-export function findInTree(pid, secrets) {
+/**
+ * As `findInMemory`, over the process and its descendants, or with `descendants` over those alone;
+ * each place names its process.
+ */
+export function findInTree(pid, secrets, { descendants = false } = {}) {
   const found = {};
-  for (const each of processTree(pid)) {
+  for (const each of processTree(pid).slice(descendants ? 1 : 0)) {
     let name, places;
     try {
       name = procFile(each, "comm").trim();
@@ -129,10 +132,12 @@ export const randomText = () => randomBytes(24).toString("base64url");
 
 /**
  * Threads that were at work when the vault locked may take a moment to let go, and so may a
- * process that is ending. With `tree`, the process's descendants count too.
+ * process that is ending. With `tree`, the process's descendants count too; with `descendants`,
+ * they alone.
  */
-export async function assertForgotten(pid, secrets, { tree = false } = {}) {
-  const find = tree ? findInTree : findInMemory;
+export async function assertForgotten(pid, secrets, { tree = false, descendants = false } = {}) {
+  const find =
+    tree || descendants ? (...args) => findInTree(...args, { descendants }) : findInMemory;
   let found;
   const isClean = () => Object.keys((found = find(pid, secrets))).length === 0;
   await eventually("the secrets to go", isClean).catch(() => {});
