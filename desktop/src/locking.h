@@ -13,8 +13,8 @@ constexpr auto json_names(LockReason /*any*/) {
   return std::array{"idle", "screen-locked", "sleep", "manual"};
 }
 
-/// The lock step of every path: the keys go, and so does the page's process with whatever the
-/// page was shown or given.
+/// The keys go, and so does the page's process with whatever the page was shown or given. The
+/// `lock` command and quitting lock this way; `lock_and_notify` also tells the old page first.
 void lock_vault(App& app);
 
 /// Locks and tells the page why, also when the vault was locked already. Does not wait for the
