@@ -107,27 +107,39 @@ describe("the device key", { concurrency: 3 }, () => {
     }
   });
 
-  test("keeps no key in the clear in the data folder without a keyring or a TPM", async (t) => {
-    const device = await startDevice(t);
-    const identity = await provenIdentity(device);
-    assert.equal(read(device, "device-key-store"), "dpapi");
-    assert.deepEqual(
-      readdirSync(device.dataDir).filter((name) => name.startsWith("device-key")),
-      ["device-key-store", "device-key.dpapi"],
-    );
+  // What opens the key lies outside the data folder, and the folder alone opens nothing. A key
+  // file that is gone or damaged is reported, and the device key is left as it is.
+  const protectionKeyFaults = [
+    [
+      "gone",
+      (file) => rmSync(file),
+      () => "the data was protected with a key that this user does not have",
+    ],
+    [
+      "damaged",
+      (file) => writeFileSync(file, "damaged"),
+      (file) => `the key file ${file} is damaged`,
+    ],
+  ];
+  for (const [fault, spoil, reason] of protectionKeyFaults) {
+    test(`keeps no key in the clear without a keyring or a TPM, and waits out a ${fault} key file`, async (t) => {
+      const device = await startDevice(t);
+      const identity = await provenIdentity(device);
+      assert.equal(read(device, "device-key-store"), "dpapi");
+      assert.deepEqual(
+        readdirSync(device.dataDir).filter((name) => name.startsWith("device-key")),
+        ["device-key-store", "device-key.dpapi"],
+      );
 
-    // What opens the key lies outside the data folder, and the folder alone opens nothing.
-    const protectionKey = join(device.home, ".local/state/tindrell/protection-key");
-    const held = readFileSync(protectionKey);
-    rmSync(protectionKey);
-    await assertOnlySyncIsOff(
-      device,
-      "the data was protected with a key that this user does not have",
-    );
-    writeFileSync(protectionKey, held, { mode: 0o600 });
-    await device.restart();
-    assert.deepEqual(await provenIdentity(device), identity);
-  });
+      const protectionKey = join(device.home, ".local/state/tindrell/protection-key");
+      const held = readFileSync(protectionKey);
+      spoil(protectionKey);
+      await assertOnlySyncIsOff(device, reason(protectionKey));
+      writeFileSync(protectionKey, held, { mode: 0o600 });
+      await device.restart();
+      assert.deepEqual(await provenIdentity(device), identity);
+    });
+  }
 
   test("kept in a file goes on opening there without the setting", async (t) => {
     const device = await startDevice(t, chooseFile());
