@@ -32,6 +32,8 @@ test("the banner offers an update, follows its download and tells when that fail
   assert.equal((await app.invoke("state")).locked, false);
 });
 
+// The vault locks, but the page stays to say why: its process, with what the page held before,
+// goes only at the next lock (docs/security.md says so).
 test("an installer that cannot start leaves no item on show", async (t) => {
   const server = await startUpdateServer(t);
   const bytes = Buffer.from("not a program");
