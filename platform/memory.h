@@ -8,10 +8,9 @@ namespace tindrell::platform {
 void protect_memory();
 
 /// Makes the libraries of the window allocate from the C library, whose frees the wiping heap
-/// zeroes, in place of an allocator of their own that frees without wiping. They choose when they
-/// first allocate, which may be before `main`, so this starts the program again with the same
-/// arguments and the switch in its environment; where the switch is set already it returns. Call
-/// it first in `main`. Should the new start fail, the program carries on as it is.
-void wipe_all_frees(char** argv);
+/// zeroes, in place of an allocator of their own that frees without wiping. They choose before
+/// `main`, by a switch that this program answers for itself; this sets it in the environment too,
+/// for the processes that the web view starts. Call it first in `main`.
+void wipe_all_frees();
 
 }  // namespace tindrell::platform

@@ -1,16 +1,12 @@
 #include "platform/memory.h"
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <fstream>
-
-#include "platform/io_error.h"
-#include "qx-base/log.h"
 
 namespace tindrell::platform {
 namespace {
@@ -48,17 +44,22 @@ void protect_memory() {
   discard_ended_stacks();
 }
 
-void wipe_all_frees(char** argv) {
-  // NOLINTBEGIN(concurrency-mt-unsafe): no thread has started yet.
-  if (std::getenv(kSystemAllocatorSwitch)) return;  // Also what keeps this from starting for ever.
-  setenv(kSystemAllocatorSwitch, "1", 1);
-  // NOLINTEND(concurrency-mt-unsafe)
-  // By its own name, which the process list shows.
-  std::error_code error_code;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error_code);
-  if (!error_code) execv(program.c_str(), argv);
-  const IoError error{error_code ? error_code : std::error_code(errno, std::system_category())};
-  log_line("could not start again with the wiping allocator: " + to_string(error));
+void wipe_all_frees() {
+  // For the web view's processes, which read it from the environment they start with.
+  setenv(kSystemAllocatorSwitch, "1", 1);  // NOLINT(concurrency-mt-unsafe): no thread has started.
 }
 
 }  // namespace tindrell::platform
+
+using tindrell::platform::kSystemAllocatorSwitch;
+
+// WebKit asks for the switch in its library's initialiser. That runs after the C library's, which
+// puts back the environment that the program was started with, so a switch set any earlier (as in
+// `.preinit_array`) is lost, and `main` comes too late. This program's own answer takes the place
+// of the environment's in the whole process, as its `free` does.
+extern "C" char* getenv(const char* name) noexcept {
+  if (std::strcmp(name, kSystemAllocatorSwitch) == 0) return const_cast<char*>("1");
+  using Getenv = char* (*)(const char*);
+  static const auto next = reinterpret_cast<Getenv>(dlsym(RTLD_NEXT, "getenv"));
+  return next(name);
+}

@@ -33,9 +33,9 @@ int run_with_fake_clock(const std::string& fifo) {
 }  // namespace
 }  // namespace tindrell::test
 
-int main(int /*argc*/, char** argv) {
+int main() {
   using namespace tindrell;
-  platform::wipe_all_frees(argv);
+  platform::wipe_all_frees();
   const auto fifo = platform::environment_variable("TINDRELL_TEST_CLOCK");
   if (fifo) return test::run_with_fake_clock(*fifo);
   return desktop::run_program(system_clock(), test::update_source_from_environment());
