@@ -32,14 +32,8 @@ export class RelyingParty {
         ...expected,
       });
       assert.ok(verified);
-      const { credentialID, credentialPublicKey, counter } = registrationInfo;
-      assert.equal(base64url(credentialID), result.credentialId);
-      this.#credentials.set(result.credentialId, {
-        credentialID,
-        credentialPublicKey,
-        counter,
-        userHandle,
-      });
+      assert.equal(registrationInfo.credential.id, result.credentialId);
+      this.#credentials.set(result.credentialId, { ...registrationInfo.credential, userHandle });
       return result.credentialId;
     };
     const members = { rpName: "The Shop", userName, userHandle, algorithms: [-257, -7] };
@@ -50,14 +44,14 @@ export class RelyingParty {
     const { request, answer, expected } = this.#ceremony("get");
     const verify = async (result) => {
       const { authenticatorData, signature, userHandle } = result;
-      const authenticator = this.#credentials.get(result.credentialId);
+      const credential = this.#credentials.get(result.credentialId);
       const { verified } = await webauthn.verifyAuthenticationResponse({
         response: answer(result, { authenticatorData, signature, userHandle }),
-        authenticator,
+        credential,
         ...expected,
       });
       assert.ok(verified);
-      assert.equal(userHandle, authenticator.userHandle);
+      assert.equal(userHandle, credential.userHandle);
       return result.credentialId;
     };
     return { request: { ...request, ...extra }, verify };
