@@ -56,12 +56,6 @@ StoreResult<void> read_envelope(Row& row, Envelope& envelope) {
   return {};
 }
 
-StoreResult<Envelope> read_envelope(Row& row) {
-  Envelope envelope;
-  TRY(read_envelope(row, envelope));
-  return envelope;
-}
-
 StoreResult<void> read_envelope(Row& row, std::optional<Envelope>& envelope) {
   if (row.take_null()) {
     envelope.reset();
@@ -141,7 +135,7 @@ StoreResult<ItemRow> item_row_from_sql(Row& row) {
 StoreResult<VaultRow> vault_row_from_sql(Row& row) {
   VaultRow vault;
   vault.vault_id = TRY(read_uuid(row));
-  vault.sealed_key = TRY(read_envelope(row));
+  TRY(read_envelope(row, vault.sealed_key));
   TRY(read_envelope(row, vault.meta));
   vault.cursor = TRY(read_number(row));
   vault.manifest_version = TRY(read_number(row));
@@ -156,8 +150,8 @@ StoreResult<VaultRow> vault_row_from_sql(Row& row) {
 StoreResult<HistoryEntry> history_row_from_sql(Row& row) {
   HistoryEntry entry;
   entry.revision = TRY(read_number(row));
-  entry.wrapped_item_key = TRY(read_envelope(row));
-  entry.payload = TRY(read_envelope(row));
+  TRY(read_envelope(row, entry.wrapped_item_key));
+  TRY(read_envelope(row, entry.payload));
   entry.saved_at = TRY(row.integer());
   return entry;
 }
