@@ -198,14 +198,23 @@ Text encode_base64(Base64 form, ByteView bytes) {
 
 template <class Buffer>
 Result<Buffer> decode_base64(Base64 form, std::string_view text) {
-  Buffer bytes(symbols_of(text).size() * 3 / 4);
-  if (!decode_into(bytes, form, text)) return fail(describe_fault(form, text));
+  Buffer bytes;
+  TRY(decode_base64_into(form, text, bytes));
   return bytes;
+}
+
+template <class Buffer>
+Result<void> decode_base64_into(Base64 form, std::string_view text, Buffer& bytes) {
+  bytes.resize(symbols_of(text).size() * 3 / 4);
+  if (!decode_into(bytes, form, text)) return fail(describe_fault(form, text));
+  return {};
 }
 
 template std::string encode_base64<std::string>(Base64, ByteView);
 template SecretText encode_base64<SecretText>(Base64, ByteView);
 template Result<Bytes> decode_base64<Bytes>(Base64, std::string_view);
 template Result<SecretBytes> decode_base64<SecretBytes>(Base64, std::string_view);
+template Result<void> decode_base64_into<Bytes>(Base64, std::string_view, Bytes&);
+template Result<void> decode_base64_into<SecretBytes>(Base64, std::string_view, SecretBytes&);
 
 }  // namespace tindrell

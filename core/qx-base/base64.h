@@ -17,4 +17,9 @@ Text encode_base64(Base64 form, ByteView bytes);
 template <class Buffer = Bytes>
 Result<Buffer> decode_base64(Base64 form, std::string_view text);
 
+/// As `decode_base64`, into `bytes`, whose storage is kept for the next text. On failure `bytes`
+/// holds nothing of use.
+template <class Buffer = Bytes>
+Result<void> decode_base64_into(Base64 form, std::string_view text, Buffer& bytes);
+
 }  // namespace tindrell

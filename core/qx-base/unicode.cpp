@@ -31,13 +31,24 @@ Buffer converted(Convert convert) {
 
 }  // namespace
 
-std::string to_lower(std::string_view text) {
-  if (is_ascii(text)) return ascii_lower(text);
-  std::string lower;
-  icu::StringByteSink<std::string> sink(&lower);
+void append_lower(std::string& out, std::string_view text) {
+  if (is_ascii(text)) {
+    const size_t start = out.size();
+    out.append(text);
+    std::for_each(out.begin() + static_cast<ptrdiff_t>(start), out.end(),
+                  [](char& c) { c = ascii_lower(c); });
+    return;
+  }
+  icu::StringByteSink<std::string> sink(&out);
   UErrorCode status = U_ZERO_ERROR;
   icu::CaseMap::utf8ToLower("", 0, {text.data(), icu_size(text)}, sink, nullptr, status);
   require(U_SUCCESS(status) != 0, "lower-casing a text");
+}
+
+std::string to_lower(std::string_view text) {
+  std::string lower;
+  lower.reserve(text.size());
+  append_lower(lower, text);
   return lower;
 }
 

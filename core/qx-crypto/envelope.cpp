@@ -16,41 +16,40 @@ bool take_bytes(std::string_view& text, std::string_view name, Bytes& bytes) {
   if (!take(text, name)) return false;
   const size_t quote = text.find('"');
   if (quote == std::string_view::npos) return false;
-  Result<Bytes> decoded = decode_base64(Base64::UrlSafe, text.substr(0, quote));
-  if (!decoded) return false;
-  bytes = *std::move(decoded);
+  if (!decode_base64_into(Base64::UrlSafe, text.substr(0, quote), bytes)) return false;
   text.remove_prefix(quote + 1);
   return true;
 }
 
 /// Exactly the text that `envelope_to_json` writes for version 1. Every such text means the same
 /// to the general reader: its strings hold no escapes, since base64 and UUIDs have no quote or
-/// backslash.
-std::optional<Envelope> read_written_form(std::string_view text) {
-  Envelope envelope;
-  if (!take(text, R"({"v":1,"alg":")")) return std::nullopt;
+/// backslash. Reads into `envelope`, keeping its buffers, and leaves it unusable when false.
+bool read_written_form(std::string_view text, Envelope& envelope) {
+  envelope.v = Envelope::kVersion;
+  if (!take(text, R"({"v":1,"alg":")")) return false;
   if (take(text, "hpke-x25519-chacha")) {
     envelope.alg = EnvelopeAlg::HpkeX25519Chacha;
-  } else if (!take(text, "xc20p")) {
-    return std::nullopt;
+  } else if (take(text, "xc20p")) {
+    envelope.alg = EnvelopeAlg::Xc20p;
+  } else {
+    return false;
   }
-  if (!take(text, R"(","kid":")")) return std::nullopt;
+  if (!take(text, R"(","kid":")")) return false;
   constexpr size_t kUuidText = 36;
   const std::string_view kid_text = text.substr(0, kUuidText);
   const Result<Uuid> kid = Uuid::parse(kid_text);
-  if (kid_text.size() != kUuidText || !kid) return std::nullopt;
+  if (kid_text.size() != kUuidText || !kid) return false;
   envelope.kid = *kid;
   text.remove_prefix(kUuidText);
-  if (!take(text, "\"")) return std::nullopt;
-  if (text.starts_with(R"(,"n":)") && !take_bytes(text, R"(,"n":")", envelope.n)) {
-    return std::nullopt;
-  }
-  if (!take_bytes(text, R"(,"ct":")", envelope.ct)) return std::nullopt;
+  if (!take(text, "\"")) return false;
+  envelope.n.clear();
+  if (text.starts_with(R"(,"n":)") && !take_bytes(text, R"(,"n":")", envelope.n)) return false;
+  if (!take_bytes(text, R"(,"ct":")", envelope.ct)) return false;
+  envelope.enc.clear();
   if (text.starts_with(R"(,"enc":)") && !take_bytes(text, R"(,"enc":")", envelope.enc)) {
-    return std::nullopt;
+    return false;
   }
-  if (text != "}") return std::nullopt;
-  return envelope;
+  return text == "}";
 }
 
 }  // namespace
@@ -62,8 +61,15 @@ std::string envelope_to_json(const Envelope& envelope) {
 // The store reads back every envelope that it wrote, two for each item of a listing, so that form
 // takes a direct path. Any other text, and every error, is the general reader's.
 json::Parsed<Envelope> envelope_from_json(std::string_view text) {
-  if (std::optional<Envelope> envelope = read_written_form(text)) return *std::move(envelope);
-  return json::read<Envelope>(text);
+  Envelope envelope;
+  TRY(envelope_from_json(text, envelope));
+  return envelope;
+}
+
+json::Parsed<void> envelope_from_json(std::string_view text, Envelope& envelope) {
+  if (read_written_form(text, envelope)) return {};
+  envelope = TRY(json::read<Envelope>(text));
+  return {};
 }
 
 Bytes envelope_to_cbor(const Envelope& envelope) {

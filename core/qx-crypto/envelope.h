@@ -34,6 +34,9 @@ struct Envelope {
 
 std::string envelope_to_json(const Envelope& envelope);
 json::Parsed<Envelope> envelope_from_json(std::string_view text);
+/// Reads into `envelope`, whose buffers are kept for the next text: a scan reads many. On failure
+/// `envelope` holds nothing of use.
+json::Parsed<void> envelope_from_json(std::string_view text, Envelope& envelope);
 
 /// A deterministic form, written only to be hashed.
 Bytes envelope_to_cbor(const Envelope& envelope);

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <deque>
+#include <numeric>
 
 #include "qx-base/unicode.h"
 #include "qx-ffi/core.h"
@@ -8,12 +9,23 @@
 namespace tindrell {
 namespace {
 
-/// Sorts small keys instead of whole summaries. The position settles ties.
+/// Sorts small keys instead of whole summaries. The lower-case titles share one buffer, and the
+/// position settles ties.
 std::vector<ItemSummary> in_display_order(std::deque<ItemSummary> summaries) {
-  std::vector<std::tuple<bool, std::string, size_t>> keys;
-  keys.reserve(summaries.size());
+  std::string titles;
+  titles.reserve(std::transform_reduce(summaries.begin(), summaries.end(), size_t{0}, std::plus(),
+                                       [](const ItemSummary& each) { return each.title.size(); }));
+  std::vector<size_t> ends;
+  ends.reserve(summaries.size());
   for (const ItemSummary& summary : summaries) {
-    keys.emplace_back(!summary.favorite, to_lower(summary.title), keys.size());
+    append_lower(titles, summary.title);
+    ends.push_back(titles.size());
+  }
+  std::vector<std::tuple<bool, std::string_view, size_t>> keys;
+  keys.reserve(summaries.size());
+  for (size_t position = 0, start = 0; position < ends.size(); start = ends[position++]) {
+    const std::string_view title = std::string_view(titles).substr(start, ends[position] - start);
+    keys.emplace_back(!summaries[position].favorite, title, position);
   }
   std::ranges::sort(keys);
   std::vector<ItemSummary> sorted;

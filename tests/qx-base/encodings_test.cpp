@@ -88,6 +88,10 @@ TEST(Text, WorksOnCharactersNotBytes) {
   EXPECT_EQ(trim("\u3000\u00A0 a b\t\u0085"), "a b");
   EXPECT_EQ(repair_utf8("a\xE2\x82z\xED\xA0\x80"), "a�z���");
   EXPECT_EQ(to_lower("ΟΔΟΣ İ"), "οδος i̇");
+  std::string lowered = "Ab";
+  append_lower(lowered, "ΟΔ");
+  append_lower(lowered, "Cd");
+  EXPECT_EQ(lowered, "Abοδcd");
   EXPECT_EQ(normalize_nfkd("ﬁé①").view(), "fie\u03011");
 }
 

@@ -39,6 +39,12 @@ TEST(Envelope, ReadsItsOwnTextAsTheGeneralReaderDoesEveryNearlyEqualOne) {
   const Envelope sealed{.kid = Uuid::random(), .n = some(24), .ct = some(21)};
   const Envelope to_key{
       .alg = EnvelopeAlg::HpkeX25519Chacha, .kid = Uuid::random(), .ct = some(17), .enc = some(32)};
+  // A scan reads each row into the envelope that held the row before, whatever that was.
+  Envelope reused;
+  const auto read_into_reused = [&](std::string_view text) -> json::Parsed<Envelope> {
+    TRY(envelope_from_json(text, reused));
+    return reused;
+  };
   for (const Envelope& envelope : {sealed, to_key, Envelope{}}) {
     const std::string text = envelope_to_json(envelope);
     EXPECT_EQ(must(envelope_from_json(text)), envelope);
@@ -47,11 +53,12 @@ TEST(Envelope, ReadsItsOwnTextAsTheGeneralReaderDoesEveryNearlyEqualOne) {
            {"", "\"", "\\", "=", "+", " ", "2", "A", "}", ",", "\x01", "\xC3\xA9", "\\u0041"}) {
         for (const size_t replaced : {0, 1}) {
           const std::string changed = std::string(text).replace(at, replaced, with);
-          EXPECT_EQ(described(envelope_from_json(changed)),
-                    described(json::read<Envelope>(changed)))
-              << changed;
+          const std::string general = described(json::read<Envelope>(changed));
+          EXPECT_EQ(described(envelope_from_json(changed)), general) << changed;
+          EXPECT_EQ(described(read_into_reused(changed)), general) << changed;
         }
       }
+      EXPECT_EQ(must(read_into_reused(text)), envelope);
     }
   }
 }

@@ -36,6 +36,26 @@ TEST_F(StoreTest, LocalEditsNeverMoveTheBase) {
               testing::ElementsAre(ItemRow{edit, confirmed, ItemState::Pending}));
 }
 
+// A scan reads every row into one record, so nothing of a row may be left over in the next.
+TEST_F(StoreTest, AScanGivesEachRowAsStoredWhateverTheRowBeforeIt) {
+  const auto id = [](uint8_t first) { return Uuid{ByteArray<16>{first, 7}}; };
+  const Envelope sealed{.n = Bytes(24, 1), .ct = Bytes(300, 2)};
+  const Envelope to_key{.alg = EnvelopeAlg::HpkeX25519Chacha, .ct = {3}, .enc = Bytes(32, 4)};
+  const std::vector<ItemRecord> rows = {
+      {id(1), 5, false, sealed, sealed, Uuid::random(), "2026-12-29T17:44:39.123456Z"},
+      {id(2), 6, true, std::nullopt, std::nullopt, Uuid::random(), "now"},
+      {id(3), 7, false, to_key, std::nullopt, Uuid::random(), ""},
+      {id(4), 8, false, Envelope{.ct = {5}}, to_key, Uuid::random(), "later"},
+  };
+  for (const ItemRecord& each : rows) must(store().item_put_clean(vault, each));
+  std::vector<ItemRecord> scanned;
+  must(store().item_scan(vault, [&](const ItemRecord& each) {
+    scanned.push_back(each);
+    return true;
+  }));
+  EXPECT_EQ(scanned, rows);
+}
+
 TEST_F(StoreTest, KeepsTheNewestTenVersionsOfEachItem) {
   const Uuid other = Uuid::random();
   must(store().history_add(vault, other, {}));

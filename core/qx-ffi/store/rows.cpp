@@ -49,16 +49,24 @@ StoreResult<bool> read_flag(Row& row) {
   return TRY(row.integer()) != 0;
 }
 
-StoreResult<Envelope> read_envelope(Row& row) {
-  json::Parsed<Envelope> envelope = envelope_from_json(TRY(row.text()));
-  if (!envelope) return corrupt("corrupt envelope: " + to_string(envelope.error()));
-  return *std::move(envelope);
+/// Keeps the buffers that `envelope` has.
+StoreResult<void> read_envelope(Row& row, Envelope& envelope) {
+  const json::Parsed<void> read = envelope_from_json(TRY(row.text()), envelope);
+  if (!read) return corrupt("corrupt envelope: " + to_string(read.error()));
+  return {};
+}
+
+StoreResult<void> read_envelope(Row& row, std::optional<Envelope>& envelope) {
+  if (row.take_null()) {
+    envelope.reset();
+    return {};
+  }
+  return read_envelope(row, envelope ? *envelope : envelope.emplace());
 }
 
 StoreResult<void> read_envelopes(Row& row, ItemRecord& record) {
-  if (!row.take_null()) record.wrapped_item_key = TRY(read_envelope(row));
-  if (!row.take_null()) record.payload = TRY(read_envelope(row));
-  return {};
+  TRY(read_envelope(row, record.wrapped_item_key));
+  return read_envelope(row, record.payload);
 }
 
 StoreResult<std::optional<ItemRecord>> read_base(Row& row, const Uuid& item_id) {
@@ -106,20 +114,19 @@ Values history_row_to_sql(const Uuid& vault_id, const Uuid& item_id, const Histo
           entry.saved_at};
 }
 
-StoreResult<ItemRecord> item_record_from_sql(Row& row) {
-  ItemRecord record;
+StoreResult<void> item_record_from_sql(Row& row, ItemRecord& record) {
   record.item_id = TRY(read_uuid(row));
   record.revision = TRY(read_number(row));
   record.deleted = TRY(read_flag(row));
   TRY(read_envelopes(row, record));
   record.updated_by = TRY(read_uuid(row));
   record.updated_at = TRY(row.text());
-  return record;
+  return {};
 }
 
 StoreResult<ItemRow> item_row_from_sql(Row& row) {
   ItemRow item;
-  item.record = TRY(item_record_from_sql(row));
+  TRY(item_record_from_sql(row, item.record));
   item.state = TRY(row.text()) == kPending ? ItemState::Pending : ItemState::Clean;
   item.base = TRY(read_base(row, item.record.item_id));
   return item;
@@ -128,8 +135,8 @@ StoreResult<ItemRow> item_row_from_sql(Row& row) {
 StoreResult<VaultRow> vault_row_from_sql(Row& row) {
   VaultRow vault;
   vault.vault_id = TRY(read_uuid(row));
-  vault.sealed_key = TRY(read_envelope(row));
-  if (!row.take_null()) vault.meta = TRY(read_envelope(row));
+  TRY(read_envelope(row, vault.sealed_key));
+  TRY(read_envelope(row, vault.meta));
   vault.cursor = TRY(read_number(row));
   vault.manifest_version = TRY(read_number(row));
   if (!row.take_null()) {
@@ -143,8 +150,8 @@ StoreResult<VaultRow> vault_row_from_sql(Row& row) {
 StoreResult<HistoryEntry> history_row_from_sql(Row& row) {
   HistoryEntry entry;
   entry.revision = TRY(read_number(row));
-  entry.wrapped_item_key = TRY(read_envelope(row));
-  entry.payload = TRY(read_envelope(row));
+  TRY(read_envelope(row, entry.wrapped_item_key));
+  TRY(read_envelope(row, entry.payload));
   entry.saved_at = TRY(row.integer());
   return entry;
 }

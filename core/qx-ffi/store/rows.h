@@ -11,7 +11,8 @@ Values item_row_to_sql(const Uuid& vault_id, const ItemRow& row);
 Values vault_row_to_sql(const VaultRow& row);
 Values history_row_to_sql(const Uuid& vault_id, const Uuid& item_id, const HistoryEntry& entry);
 
-StoreResult<ItemRecord> item_record_from_sql(Row& row);
+/// Reads into `record`, keeping its buffers, so that a scan allocates for its first row only.
+StoreResult<void> item_record_from_sql(Row& row, ItemRecord& record);
 StoreResult<ItemRow> item_row_from_sql(Row& row);
 StoreResult<VaultRow> vault_row_from_sql(Row& row);
 StoreResult<HistoryEntry> history_row_from_sql(Row& row);

@@ -116,10 +116,14 @@ StoreResult<std::vector<ItemRow>> SqliteStore::items_pending(const Uuid& vault_i
 
 StoreResult<void> SqliteStore::item_scan(const Uuid& vault_id,
                                          const std::function<bool(const ItemRecord&)>& visit) {
+  // One record serves every row: it holds only sealed bytes, and its buffers are reused.
+  ItemRecord record;
   return database_.lock()->query(
       "SELECT " + kRecordColumns + " FROM item WHERE vault_id = ? ORDER BY item_id",
-      {vault_id.bytes},
-      [&](sql::Row row) -> StoreResult<bool> { return visit(TRY(item_record_from_sql(row))); });
+      {vault_id.bytes}, [&](sql::Row row) -> StoreResult<bool> {
+        TRY(item_record_from_sql(row, record));
+        return visit(record);
+      });
 }
 
 StoreResult<void> SqliteStore::item_delete(const Uuid& vault_id, const Uuid& item_id) {
