@@ -47,22 +47,32 @@ function installTimers() {
   addEventListener("keydown", onKey, true);
 }
 
+// Every lock gives the page a new view, so each round installs the timers afresh and keeps what
+// the last page measured.
 async function measure(app) {
   const keys = [...SEARCH, ...Array(SEARCH.length).fill(Key.Backspace)];
   const recorded = (name, count) =>
     app.waitFor((name, count) => window.timings[name].length === count, name, count);
 
-  await app.run(installTimers);
+  const all = { list: [], keystroke: [] };
   for (let round = 0; round < ROUNDS; round++) {
+    // The page that was locked may still show the unlock screen for a moment before it goes.
+    await app.waitFor(
+      () => !window.timings && document.body.innerText.includes("Unlock your vault"),
+    );
+    await app.run(installTimers);
     await app.unlock();
-    await recorded("list", round + 1);
+    await recorded("list", 1);
     for (const [position, key] of keys.entries()) {
       await app.press(key);
-      await recorded("keystroke", round * keys.length + position + 1);
+      await recorded("keystroke", position + 1);
     }
+    const { list, keystroke } = await app.run(() => window.timings);
+    all.list.push(...list);
+    all.keystroke.push(...keystroke);
     await app.click("Lock");
   }
-  return app.run(() => window.timings);
+  return all;
 }
 
 const device = await startDevice(null);
