@@ -29,12 +29,14 @@ Result<ManifestBody, ManifestError> verify_successor(const Keyset& keyset, const
   return body;
 }
 
-/// A manifest older than one of the copies says nothing about them.
-bool contradicts(const ManifestBody& body, std::span<const ItemRecord> copies) {
+/// Whether `body` signs the copies; nothing where one of them is newer than it, since a manifest
+/// older than a copy says nothing about it.
+std::optional<bool> signs_copies(const ManifestBody& body, std::span<const ItemRecord> copies) {
   const auto is_covered = [&](const ItemRecord& copy) {
     return copy.revision <= body.head_revision;
   };
-  return std::ranges::all_of(copies, is_covered) && item_leaves(copies) != body.items;
+  if (!std::ranges::all_of(copies, is_covered)) return std::nullopt;
+  return item_leaves(copies) == body.items;
 }
 
 SyncResult<void> record_manifest(Store& store, const Uuid& vault_id, const Manifest& manifest) {
@@ -79,17 +81,11 @@ SyncResult<ManifestCheck> check_manifest(const SyncContext& context, const Uuid&
   const ManifestBody body = TRY(map_error(verify_successor(context.keyset, row, *manifest), alarm));
   if (body.head_revision > row.cursor) return ManifestCheck{ManifestCheck::Ahead, body};
 
-  const std::vector<ItemRecord> copies = TRY(vault_items(context.store, vault_id));
-  if (contradicts(body, copies)) return fail(alarm(ManifestError::RootMismatch));
+  const std::optional<bool> signs = signs_copies(body, TRY(vault_items(context.store, vault_id)));
+  if (signs && !*signs) return fail(alarm(ManifestError::RootMismatch));
 
   TRY(record_manifest(context.store, vault_id, *manifest));
-  return ManifestCheck{ManifestCheck::Verified, body};
-}
-
-SyncResult<bool> is_unsigned(const SyncContext& context, const Uuid& vault_id,
-                             const ManifestCheck& check) {
-  if (check.outcome == ManifestCheck::NoManifest) return true;
-  return item_leaves(TRY(vault_items(context.store, vault_id))) != check.body.items;
+  return ManifestCheck{ManifestCheck::Verified, body, signs.has_value()};
 }
 
 SyncResult<void> publish_manifest(const SyncContext& context, const Uuid& vault_id) {

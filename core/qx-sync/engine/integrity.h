@@ -18,6 +18,8 @@ struct ManifestCheck {
 
   Outcome outcome = NoManifest;
   ManifestBody body;
+  /// Whether the manifest signs the items as this device held them when it was checked.
+  bool signs_copies = false;
 };
 
 SyncError integrity_alarm_error(const ManifestError& error, const Uuid& vault_id);
@@ -25,12 +27,6 @@ SyncError integrity_alarm_error(const ManifestError& error, const Uuid& vault_id
 /// Compares the server's manifest with the one seen last and with the items pulled, and records it
 /// when it passes. Every contradiction is an integrity alarm.
 SyncResult<ManifestCheck> check_manifest(const SyncContext& context, const Uuid& vault_id);
-
-/// Whether the vault lacks a manifest that signs the versions this device holds as confirmed:
-/// `check` found none, this device has pushed since, or the publish after an earlier push did not
-/// go through.
-SyncResult<bool> is_unsigned(const SyncContext& context, const Uuid& vault_id,
-                             const ManifestCheck& check);
 
 /// Signs the vault's items as of its cursor, which a pull must just have moved. Losing the race to
 /// other devices several times over is no error: their manifests serve as well. A refusal that no

@@ -68,11 +68,15 @@ SyncResult<void> exchange_changes(const SyncContext& context, const VaultRow& ro
   const OpenVault vault{context.keyset.account_id, row.vault_id, key};
   const ManifestCheck check = TRY(catch_up(context, vault, report));
 
+  const uint32_t pushed_before = report.pushed;
+  const uint32_t pulled_before = report.pulled;
   SyncResult<void> pushed = push_changes(context, vault, report);
   if (!pushed && pushed.error().kind != SyncError::RevisionConflict) return pushed;
   // What did go out is signed for all the same. So is what went out in a run whose publish the
-  // server refused, or no manifest would ever cover it.
-  if (TRY(is_unsigned(context, row.vault_id, check))) {
+  // server refused, or no manifest would ever cover it. The check has compared the items already,
+  // and only what was pushed or pulled since can have changed them.
+  const bool changed = report.pushed != pushed_before || report.pulled != pulled_before;
+  if (changed || !check.signs_copies) {
     TRY(pull_changes(context, vault, report));
     TRY(publish_manifest(context, row.vault_id));
   }
