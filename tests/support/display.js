@@ -1,6 +1,7 @@
 // A virtual display, and the program's window on it.
 
 import { once } from "node:events";
+import { eventually } from "./eventually.js";
 import { runTool, startGroup } from "./processes.js";
 
 /** Starts an X server on a free display number. Returns its `name`, for DISPLAY, and `stop`. */
@@ -11,6 +12,20 @@ export async function startDisplay(moreArgs = []) {
   const failed = ended.then(() => Promise.reject(new Error("Xvfb did not start")));
   const [number] = await Promise.race([once(child.stdout, "data"), failed]);
   return { name: `:${parseInt(number)}`, stop };
+}
+
+/**
+ * Starts a window manager on `env`'s display and waits until it manages windows. Without one, every
+ * window counts as active, so faults of focus and closing cannot show.
+ */
+export async function startWindowManager(env) {
+  const manager = startGroup("openbox", ["--sm-disable"], { env, stdio: "ignore" });
+  const failed = manager.ended.then(() => Promise.reject(new Error("openbox did not start")));
+  const running = eventually("the window manager", async () =>
+    (await xTool(env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK")).includes("window id"),
+  );
+  await Promise.race([running, failed]);
+  return manager;
 }
 
 /** What an X tool prints. */

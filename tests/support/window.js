@@ -13,7 +13,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { isDeepStrictEqual } from "node:util";
-import { mainWindow, startDisplay, xTool } from "./display.js";
+import { mainWindow, startDisplay, startWindowManager, xTool } from "./display.js";
 import { eventually } from "./eventually.js";
 import { homeEnvironment, PASSWORD, programPath } from "./headless.js";
 import { startSession } from "./webdriver.js";
@@ -35,12 +35,13 @@ const PROGRAM = programPath("tindrell_desktop_automated");
 
 /**
  * Starts the program and waits for its first screen. `env` adds to its environment. With `home`,
- * it uses that folder and leaves it in place. `t` may be null: then call `close`.
+ * it uses that folder and leaves it in place. With `windowManager`, openbox manages the display, as a
+ * desktop would. `t` may be null: then call `close`.
  */
-export async function openWindow(t, { env = {}, home, program = PROGRAM } = {}) {
+export async function openWindow(t, { env = {}, home, program = PROGRAM, windowManager } = {}) {
   const app = new AppWindow();
   try {
-    await app.start({ env, home, program });
+    await app.start({ env, home, program, windowManager });
   } catch (error) {
     await app.close();
     throw error;
@@ -83,8 +84,9 @@ class AppWindow {
   #display;
   #session;
   #ownHome;
+  #windowManager;
 
-  async start({ env, home, program }) {
+  async start({ env, home, program, windowManager }) {
     home ??= this.#ownHome = await mkdtemp(join(tmpdir(), "tindrell-"));
     this.#program = program;
     this.#display = await startDisplay();
@@ -97,6 +99,7 @@ class AppWindow {
       NO_AT_BRIDGE: "1",
       ...env,
     };
+    if (windowManager) this.#windowManager = await startWindowManager(this.env);
     await this.restart();
   }
 
@@ -109,6 +112,7 @@ class AppWindow {
 
   async close() {
     await this.#session?.stop();
+    await this.#windowManager?.stop();
     await this.#display?.stop();
     if (this.#ownHome) await rm(this.#ownHome, { recursive: true, force: true, maxRetries: 5 });
   }
