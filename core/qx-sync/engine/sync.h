@@ -9,7 +9,7 @@ namespace tindrell {
 ///
 /// A vault or an item that fails holds back none of the others, and the pass fails at the end with
 /// the first integrity alarm, or else with the first failure. An alarm stops that vault for good,
-/// and is the result of every later pass. An error that ends the exchange, such as a lost
+/// and every later pass reports it again. An error that ends the exchange, such as a lost
 /// connection, ends the pass at once. No error costs a local change.
 SyncResult<void> sync_vaults(const SyncContext& context, SyncReport& report);
 
