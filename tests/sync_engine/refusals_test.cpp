@@ -1,3 +1,4 @@
+#include "qx-sync/client/vaults.h"
 #include "qx-sync/engine/records.h"
 #include "tests/support/syncing_device.h"
 
@@ -121,6 +122,26 @@ TEST_F(Refusals, AnAlarmInALaterVaultOutweighsAFailureBeforeIt) {
                     HasSubstr("server has no manifest")));
   EXPECT_FALSE(laptop.vault().integrity_alarm);
   EXPECT_TRUE(must(laptop.core->store().existing_vault(second_id)).integrity_alarm);
+}
+
+TEST_F(Refusals, AnAlarmWhilePushingStopsTheVaultBeforeItsManifest) {
+  laptop.sync();
+  const std::string changes = "GET /v1/vaults/" + to_string(laptop.vault_id()) + "/changes";
+  ItemRecord replayed = *desktop.row(id)->base;
+  replayed.revision = 100;
+  laptop.add_login("Pushed", "new");
+  laptop.set_password(id, "conflicted");
+  server.control("fail", {{"match", "PUT /v1/vaults/*/items/" + id}, {"status", 412}});
+  // The pull that follows the conflict is the one that lies; the one before it is honest.
+  server.control(
+      "answer",
+      {{"match", changes}, {"body", json::write(Changes{100, {replayed, replayed}})}, {"skip", 1}});
+  const size_t manifests = server.requests(kPutManifest).size();
+
+  EXPECT_THAT(outcome(laptop.try_sync()), HasSubstr("changes out of order"));
+  EXPECT_EQ(server.requests(kPutManifest).size(), manifests);
+  EXPECT_TRUE(laptop.vault().integrity_alarm);
+  EXPECT_EQ(laptop.password(id), "conflicted");
 }
 
 }  // namespace

@@ -64,8 +64,11 @@ SyncResult<void> exchange_changes(const SyncContext& context, const VaultRow& ro
 
   const uint32_t pushed_before = report.pushed;
   const uint32_t pulled_before = report.pulled;
+  const SyncResult<void> pushed = push_changes(context, vault, report);
+  // Nothing more goes to a server caught lying about this vault, not even a manifest.
+  if (!pushed && pushed.error().kind == SyncError::IntegrityAlarm) return pushed;
   Outcome outcome;
-  if (!outcome.add(push_changes(context, vault, report))) return outcome.result();
+  if (!outcome.add(pushed)) return outcome.result();
   // What did go out is signed for all the same, and a row that the server refused counts as its
   // confirmed copy, which the server still holds. What went out in a run whose publish the server
   // refused is signed too, or no manifest would ever cover it. The check has compared the items
