@@ -64,6 +64,29 @@ test("writes refused to the last attempt fail the sync, and the next one sends t
   assert.equal(server.vault.items[id].revision, server.vault.head_revision);
 });
 
+test("an item that the server refuses every time holds back none of the others", async (t) => {
+  const { server, first } = await startAccount(t, { fakeClock: true });
+  const ids = [];
+  for (const title of ["One", "Two", "Three"]) ids.push(await first.saveLogin({ title }));
+  const [refused, ...others] = ids.sort();
+  const writesOfRefused = `PUT /v1/vaults/*/items/${refused}`;
+  const tooLarge = { status: 413, code: "too_large", message: "item too large", ...always };
+  const refusal = server.fail(writesOfRefused, tooLarge);
+  for (let run = 0; run < 2; run += 1) {
+    const tries = server.requestsTo(writesOfRefused).length;
+    assert.equal(await first.failure("sync_now"), "server error 413: too_large: item too large");
+    assert.equal(server.requestsTo(writesOfRefused).length, tries + 1);
+    assert.equal(server.vault.items[refused], undefined);
+    assert.ok(others.every((id) => server.vault.items[id]));
+  }
+
+  refusal.remove();
+  assert.equal((await first.call("sync_now")).last_error, null);
+  assert.ok(server.vault.items[refused]);
+  const titles = (await first.call("list_items")).map(({ title }) => title);
+  assert.deepEqual(titles.sort(), ["One", "Three", "Two"]);
+});
+
 test("a manifest that the server will neither take nor show fails the sync", async (t) => {
   const server = await startServer(t);
   const first = await startComputer(t, "Study", { fakeClock: true });

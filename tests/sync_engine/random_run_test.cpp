@@ -6,6 +6,7 @@ namespace tindrell::test {
 namespace {
 
 constexpr int kSteps = 120;
+constexpr int kHonestSyncs = 50;
 constexpr std::array kFaulty = {kChanges, kPutItem, "DELETE /v1/vaults/*/items/*", kGetManifest,
                                 kPutManifest};
 /// Each device writes one member of the shared logins that the others leave alone.
@@ -13,9 +14,12 @@ constexpr std::array kOwnMember = {&ItemView::password, &ItemView::notes, &ItemV
 
 /// One device's share of the run, and what it was told had been saved.
 struct Actor {
-  void run(StandInServer& server, std::span<const std::string> shared,
-           const std::string& contested) {
-    for (int step = 0; step < kSteps; ++step) {
+  /// With `faults`, the server fails a request now and then. Without, every sync must succeed, and
+  /// the run goes on until `kHonestSyncs` have been made.
+  void run(StandInServer& server, std::span<const std::string> shared, const std::string& contested,
+           bool faults = true) {
+    honest = !faults;
+    for (int step = 0; step < kSteps || (honest && syncs < kHonestSyncs); ++step) {
       const std::string value = device.id() + "/" + std::to_string(step);
       switch (pick(8)) {
         case 0:
@@ -23,7 +27,12 @@ struct Actor {
         case 2: own[device.add_login("Own", value)] = value; break;
         case 3: change_own_login(value); break;
         case 4: contest(contested, value); break;
-        case 5: server.control(pick(2) ? "drop" : "fail", {{"match", kFaulty[pick(5)]}}); break;
+        case 5:
+          if (faults) {
+            server.control(pick(2) ? "drop" : "fail", {{"match", kFaulty[pick(5)]}});
+            break;
+          }
+          [[fallthrough]];
         default: start_sync();
       }
     }
@@ -35,10 +44,15 @@ struct Actor {
   /// Runs beside this device's next edits.
   void start_sync() {
     if (syncing.valid()) syncing.get();
+    ++syncs;
     syncing = std::async(std::launch::async, [this] {
-      EXPECT_THAT(
-          outcome(device.try_sync()),
-          testing::ContainsRegex("^ok|^network error|injected|is ahead of the pulled|conflict$"));
+      const std::string synced = outcome(device.try_sync());
+      if (honest) {
+        EXPECT_EQ(synced, "ok");
+      } else {
+        EXPECT_THAT(synced, testing::ContainsRegex(
+                                "^ok|^network error|injected|is ahead of the pulled|conflict$"));
+      }
     });
   }
 
@@ -69,6 +83,8 @@ struct Actor {
   std::map<std::string, std::string> members;
   std::map<std::string, std::string> own;
   std::future<void> syncing;
+  bool honest = false;
+  int syncs = 0;
 };
 
 class RandomRun : public TwoDevices, public testing::WithParamInterface<uint32_t> {};
@@ -100,6 +116,42 @@ TEST_P(RandomRun, ThreeDevicesEndEqualAndLoseNoUncontestedEdit) {
     for (const auto& [item, expected] : actor.own) EXPECT_EQ(tablet.password(item), expected);
     for (const auto& [item, expected] : actor.members) {
       EXPECT_EQ((must(tablet.core->get_item(item)).*actor.member).value().view(), expected);
+    }
+  }
+}
+
+TEST_P(RandomRun, TwoHonestDevicesSettleWithoutAFailedSyncOrAQuietWrite) {
+  const std::vector shared = {laptop.add_login("One"), laptop.add_login("Two")};
+  std::vector<Actor> actors;
+  for (SyncingDevice* device : {&laptop, &desktop}) {
+    device->sync();
+    const size_t index = actors.size();
+    actors.push_back({*device, kOwnMember[index], std::mt19937(GetParam() * 2 + index)});
+  }
+  std::vector<std::future<void>> running;
+  for (Actor& actor : actors) {
+    running.push_back(
+        std::async(std::launch::async, [&] { actor.run(server, shared, id, false); }));
+  }
+  for (std::future<void>& each : running) each.get();
+  // What each did last goes out, and comes in on the other.
+  for (const SyncingDevice* device : {&laptop, &desktop, &laptop}) device->sync();
+
+  const auto writes = [&] {
+    return server.requests("PUT /v1/vaults/**").size() +
+           server.requests("DELETE /v1/vaults/**").size();
+  };
+  const size_t written = writes();
+  for (int round = 0; round < 3; ++round) {
+    for (const Actor& actor : actors) actor.device.sync();
+  }
+  EXPECT_EQ(writes(), written);
+  EXPECT_TRUE(laptop.rows() == desktop.rows());
+  for (const Actor& actor : actors) {
+    EXPECT_GE(actor.syncs, kHonestSyncs);
+    for (const auto& [item, expected] : actor.own) EXPECT_EQ(laptop.password(item), expected);
+    for (const auto& [item, expected] : actor.members) {
+      EXPECT_EQ((must(laptop.core->get_item(item)).*actor.member).value().view(), expected);
     }
   }
 }

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <set>
+
 #include "qx-sync/client/vaults.h"
+#include "qx-sync/engine/outcome.h"
 #include "qx-sync/engine/pull.h"
 #include "qx-sync/engine/rows.h"
 
@@ -71,29 +74,58 @@ SyncResult<bool> push_item(const SyncContext& context, const OpenVault& vault,
   return fail(stored.error());
 }
 
+/// The rows that the server has refused in this run, other than for a conflict. Each waits for the
+/// next run, so that one the server will never take holds back none of the others.
+struct Refused {
+  std::set<Uuid> items;
+  Outcome outcome;
+};
+
+/// Sends each pending row that was not refused before. Gives the conflict, if another device was
+/// first with one of them, and fails only where the exchange ends.
+SyncResult<std::optional<SyncError>> push_pass(const SyncContext& context, const OpenVault& vault,
+                                               Refused& refused, SyncReport& report) {
+  std::optional<SyncError> conflict;
+  for (const ItemRow& row : TRY(context.store.items_pending(vault.vault_id))) {
+    const Uuid& item_id = row.record.item_id;
+    if (refused.items.contains(item_id)) continue;
+    const SyncResult<bool> pushed = push_item(context, vault, item_id);
+    if (pushed) {
+      report.pushed += *pushed ? 1 : 0;
+    } else if (pushed.error().kind == SyncError::RevisionConflict) {
+      conflict = pushed.error();
+    } else if (refused.outcome.add(fail(pushed.error()))) {
+      refused.items.insert(item_id);
+    } else {
+      return fail(pushed.error());
+    }
+  }
+  return conflict;
+}
+
 }  // namespace
 
 SyncResult<void> push_changes(const SyncContext& context, const OpenVault& vault,
                               SyncReport& report) {
-  std::optional<SyncError> refused;
+  Refused refused;
+  std::optional<SyncError> conflict;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
-    refused.reset();
-    for (const ItemRow& row : TRY(context.store.items_pending(vault.vault_id))) {
-      const SyncResult<bool> pushed = push_item(context, vault, row.record.item_id);
-      if (pushed) {
-        report.pushed += *pushed ? 1 : 0;
-      } else if (pushed.error().kind == SyncError::RevisionConflict) {
-        refused = pushed.error();
-      } else {
-        return fail(pushed.error());
-      }
+    conflict = TRY(push_pass(context, vault, refused, report));
+    if (!conflict) return refused.outcome.result();
+    const SyncResult<void> pulled = pull_changes(context, vault, report);
+    if (!pulled) {
+      refused.outcome.add(pulled);
+      return refused.outcome.result();
     }
-    if (!refused) return {};
-    TRY(pull_changes(context, vault, report));
   }
   // A server that refuses every write would otherwise pass for one that is in step.
-  if (TRY(context.store.items_pending(vault.vault_id)).empty()) return {};
-  return fail(*std::move(refused));
+  const auto still_conflicted = [&](const ItemRow& row) {
+    return !refused.items.contains(row.record.item_id);
+  };
+  if (std::ranges::any_of(TRY(context.store.items_pending(vault.vault_id)), still_conflicted)) {
+    refused.outcome.add(fail(*std::move(conflict)));
+  }
+  return refused.outcome.result();
 }
 
 }  // namespace tindrell

@@ -5,8 +5,9 @@
 namespace tindrell {
 
 /// Sends the vault's pending changes. Where another device was first, it pulls, merges and sends
-/// again. What is still refused after a few passes stays pending for the next sync, and the last
-/// refusal is the error.
+/// again. A row that the server refuses holds back none of the others: it stays pending for the
+/// next sync, as does what is still in conflict after a few passes, and the first refusal is the
+/// error.
 SyncResult<void> push_changes(const SyncContext& context, const OpenVault& vault,
                               SyncReport& report);
 

@@ -1,6 +1,7 @@
 #include "qx-sync/engine/sync.h"
 
 #include "qx-sync/engine/integrity.h"
+#include "qx-sync/engine/outcome.h"
 #include "qx-sync/engine/pull.h"
 #include "qx-sync/engine/push.h"
 #include "qx-sync/engine/rows.h"
@@ -10,15 +11,14 @@ namespace {
 
 constexpr int kMaxCatchUpRounds = 4;
 
-SyncResult<void> create_missing_vaults(const SyncContext& context, std::span<const Vault> listed) {
-  for (const VaultRow& row : TRY(context.store.vault_list())) {
-    if (std::ranges::find(listed, row.vault_id, &Vault::vault_id) != listed.end()) continue;
-    if (!row.meta) return fail(SyncError(SyncError::UnexpectedResponse, "vault without metadata"));
-    const SyncResult<void> created = create_vault(
-        context.client, {.vault_id = row.vault_id, .sealed_key = row.sealed_key, .meta = row.meta});
-    if (!created && created.error().kind != SyncError::VersionConflict) return created;
-  }
-  return {};
+/// Has the server keep a vault that it does not know.
+SyncResult<void> create_on_server(const SyncContext& context, const VaultRow& row) {
+  if (!row.meta) return fail(SyncError(SyncError::UnexpectedResponse, "vault without metadata"));
+  SyncResult<void> created = create_vault(
+      context.client, {.vault_id = row.vault_id, .sealed_key = row.sealed_key, .meta = row.meta});
+  // A conflict means that the server has it already.
+  if (created || created.error().kind == SyncError::VersionConflict) return {};
+  return created;
 }
 
 /// Anyone can seal a key to the account, so it takes a manifest that the account has signed.
@@ -28,19 +28,13 @@ SyncResult<bool> belongs_to_account(const SyncContext& context, const Vault& vau
   return manifest && verify_manifest(context.keyset.sig.public_key, *manifest, vault.vault_id);
 }
 
-SyncResult<void> adopt_new_vaults(const SyncContext& context, std::span<const Vault> listed,
-                                  SyncReport& report) {
-  for (const Vault& vault : listed) {
-    if (TRY(context.store.vault_get(vault.vault_id))) continue;
-    if (!vault.meta) {
-      return fail(SyncError(SyncError::UnexpectedResponse, "vault without metadata"));
-    }
-    if (TRY(belongs_to_account(context, vault))) {
-      TRY(context.store.vault_put({vault.vault_id, vault.sealed_key, vault.meta}));
-    } else {
-      report.skipped_vaults.push_back(vault.vault_id);
-    }
+SyncResult<void> adopt(const SyncContext& context, const Vault& vault, SyncReport& report) {
+  if (TRY(context.store.vault_get(vault.vault_id))) return {};
+  if (!vault.meta) return fail(SyncError(SyncError::UnexpectedResponse, "vault without metadata"));
+  if (TRY(belongs_to_account(context, vault))) {
+    return context.store.vault_put({vault.vault_id, vault.sealed_key, vault.meta});
   }
+  report.skipped_vaults.push_back(vault.vault_id);
   return {};
 }
 
@@ -70,17 +64,23 @@ SyncResult<void> exchange_changes(const SyncContext& context, const VaultRow& ro
 
   const uint32_t pushed_before = report.pushed;
   const uint32_t pulled_before = report.pulled;
-  SyncResult<void> pushed = push_changes(context, vault, report);
-  if (!pushed && pushed.error().kind != SyncError::RevisionConflict) return pushed;
-  // What did go out is signed for all the same. So is what went out in a run whose publish the
-  // server refused, or no manifest would ever cover it. The check has compared the items already,
-  // and only what was pushed or pulled since can have changed them.
+  const SyncResult<void> pushed = push_changes(context, vault, report);
+  // Nothing more goes to a server caught lying about this vault, not even a manifest.
+  if (!pushed && pushed.error().kind == SyncError::IntegrityAlarm) return pushed;
+  Outcome outcome;
+  if (!outcome.add(pushed)) return outcome.result();
+  // What did go out is signed for all the same, and a row that the server refused counts as its
+  // confirmed copy, which the server still holds. What went out in a run whose publish the server
+  // refused is signed too, or no manifest would ever cover it. The check has compared the items
+  // already, and only what was pushed or pulled since can have changed them.
   const bool changed = report.pushed != pushed_before || report.pulled != pulled_before;
   if (changed || !check.signs_copies) {
-    TRY(pull_changes(context, vault, report));
-    TRY(publish_manifest(context, row.vault_id));
+    outcome.add([&]() -> SyncResult<void> {
+      TRY(pull_changes(context, vault, report));
+      return publish_manifest(context, row.vault_id);
+    }());
   }
-  return pushed;
+  return outcome.result();
 }
 
 SyncResult<void> sync_vault(const SyncContext& context, const VaultRow& row, SyncReport& report) {
@@ -102,16 +102,18 @@ SyncResult<void> sync_vault(const SyncContext& context, const VaultRow& row, Syn
 
 SyncResult<void> sync_vaults(const SyncContext& context, SyncReport& report) {
   const std::vector<Vault> listed = TRY(list_vaults(context.client));
-  TRY(create_missing_vaults(context, listed));
-  TRY(adopt_new_vaults(context, listed, report));
-
-  SyncResult<void> first_alarm;
+  Outcome outcome;
   for (const VaultRow& row : TRY(context.store.vault_list())) {
-    const SyncResult<void> synced = sync_vault(context, row, report);
-    if (!synced && synced.error().kind != SyncError::IntegrityAlarm) return synced;
-    if (first_alarm) first_alarm = synced;
+    if (std::ranges::find(listed, row.vault_id, &Vault::vault_id) != listed.end()) continue;
+    if (!outcome.add(create_on_server(context, row))) return outcome.result();
   }
-  return first_alarm;
+  for (const Vault& vault : listed) {
+    if (!outcome.add(adopt(context, vault, report))) return outcome.result();
+  }
+  for (const VaultRow& row : TRY(context.store.vault_list())) {
+    if (!outcome.add(sync_vault(context, row, report))) return outcome.result();
+  }
+  return outcome.result();
 }
 
 }  // namespace tindrell
