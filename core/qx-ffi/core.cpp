@@ -66,4 +66,13 @@ CoreResult<void> Core::configure_server(std::string url, std::vector<std::string
   return {};
 }
 
+CoreResult<void> Core::forget_server() {
+  const auto state = state_.lock();
+  TRY(store_->meta_delete(kServerKey));
+  state->server.reset();
+  state->client.reset();
+  TRY(store_->meta_delete(kSessionKey));
+  return {};
+}
+
 }  // namespace tindrell

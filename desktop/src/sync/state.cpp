@@ -79,6 +79,19 @@ Result<void> set_server(SyncState& sync, std::string_view url, std::vector<std::
   return {};
 }
 
+Result<void> clear_server(SyncState& sync) {
+  TRY(with_sentence(sync.core.forget_server()));
+  sync.pending_setup.lock()->reset();
+  publish_status(sync, [](SyncStatus& status) {
+    status.server_url.reset();
+    status.pins.clear();
+    status.last_sync_at.reset();
+    status.last_error.reset();
+    status.pending_approval = false;
+  });
+  return {};
+}
+
 std::vector<std::string> split_pins(std::string_view text) {
   std::vector<std::string> pins;
   for (const std::string_view piece : split(text, ',')) {
