@@ -17,6 +17,9 @@ const LEFT_HALF_WAY = {
     await computer.call("join_cancel");
     assert.equal((await computer.call("sync_status")).server_url, server.url);
   },
+  "Use my phone, left showing the QR code": async (computer, { server }) => {
+    await computer.call("join_start", { serverUrl: server.url });
+  },
   "Emergency Kit, waiting for approval": async (computer, { first, server }) => {
     await computer.call("setup_from_file", pdfOf([drawnPage(await first.call("kit_qr"))]));
     assert.equal(await finishSetup(computer), "pending_approval");
@@ -60,6 +63,7 @@ for (const [tab, leave] of Object.entries(LEFT_HALF_WAY)) {
       await computer.failure("finish_setup", { masterPassword: PASSWORD }),
       "Scan or paste a setup code first.",
     );
+    assert.equal(await computer.failure("join_poll"), "no join in progress");
 
     await computer.restart();
     await computer.unlock();
