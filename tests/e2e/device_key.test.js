@@ -59,10 +59,10 @@ async function assertOnlySyncIsOff(device, reason) {
 describe("the device key", { concurrency: 3 }, () => {
   const stores = [
     ["tpm", "TPM (hardware)", null, startTpm],
-    ["dpapi", "file sealed by your keyring or key file (software key)", null, startKeyring],
+    ["dpapi", "file sealed with this computer's protection key (software key)", null, startKeyring],
     [
       "dpapi",
-      "file sealed by your keyring or key file (software key)",
+      "file sealed with this computer's protection key (software key)",
       null,
       () => ({}),
       " without a keyring",

@@ -24,7 +24,7 @@ std::string device_name() {
   if (chosen && is_valid_utf8(*chosen)) return *chosen;
   const auto computer = environment_variable("COMPUTERNAME");
   if (computer && !computer->empty() && is_valid_utf8(*computer)) return *computer;
-  return "Windows computer";
+  return "Linux computer";
 }
 
 }  // namespace
