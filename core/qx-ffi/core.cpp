@@ -66,4 +66,18 @@ CoreResult<void> Core::configure_server(std::string url, std::vector<std::string
   return {};
 }
 
+CoreResult<void> Core::forget_server() {
+  const auto state = state_.lock();
+  // An account signs in to its server with this session: only a device without one may drop it.
+  if (state->account) return fail(CoreError::invalid("an account already exists on this device"));
+  TRY(store_->transaction([&]() -> CoreResult<void> {
+    TRY(store_->meta_delete(kSessionKey));
+    TRY(store_->meta_delete(kServerKey));
+    return {};
+  }));
+  state->server.reset();
+  state->client.reset();
+  return {};
+}
+
 }  // namespace tindrell

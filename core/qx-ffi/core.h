@@ -54,6 +54,9 @@ class Core {
   CoreResult<void> set_device(std::shared_ptr<DeviceSigner> signer, std::string name,
                               Platform platform);
   CoreResult<void> configure_server(std::string url, std::vector<std::string> pins);
+  /// Drops the server settings and the session with them, both or neither. Refused once the
+  /// device holds an account.
+  CoreResult<void> forget_server();
 
   // The account (account.cpp).
 

@@ -21,8 +21,8 @@ TEST_F(DeviceName, IsTheChosenOneOrElseTheComputers) {
       {"", "PC", ""},
       {"\xff", "PC", "PC"},
       {nullptr, "PC", "PC"},
-      {nullptr, "", "Windows computer"},
-      {nullptr, "\xff", "Windows computer"},
+      {nullptr, "", "Linux computer"},
+      {nullptr, "\xff", "Linux computer"},
       {nullptr, nullptr, host.data()},
   };
   for (const auto& [chosen, computer, name] : cases) {

@@ -59,8 +59,14 @@ async function assertOnlySyncIsOff(device, reason) {
 describe("the device key", { concurrency: 3 }, () => {
   const stores = [
     ["tpm", "TPM (hardware)", null, startTpm],
-    ["dpapi", "Windows DPAPI (software key)", null, startKeyring],
-    ["dpapi", "Windows DPAPI (software key)", null, () => ({}), " without a keyring"],
+    ["dpapi", "file sealed with this computer's protection key (software key)", null, startKeyring],
+    [
+      "dpapi",
+      "file sealed with this computer's protection key (software key)",
+      null,
+      () => ({}),
+      " without a keyring",
+    ],
     ["file", "file in the app folder (software key)", FILE_WARNING, chooseFile],
   ];
   for (const [word, name, warning, startService, where = ""] of stores) {

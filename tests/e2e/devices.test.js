@@ -82,7 +82,7 @@ test("a computer set up from the kit waits, is approved, and is removed", async 
   assert.deepEqual(laptop, {
     device_id: deviceId,
     name: "Laptop",
-    platform: "Windows",
+    platform: "Linux",
     approved: false,
     revoked: false,
     current: false,

@@ -75,7 +75,7 @@ test("a computer joins by code, and both sides show the same six digits", async 
   assert.equal(server_url, server.url);
   assert.deepEqual(asking, {
     device_name: "Laptop",
-    platform: "Windows",
+    platform: "Linux",
     key_fingerprint: device_fingerprint,
   });
   assert.match(code, /^\d{3} \d{3}$/);

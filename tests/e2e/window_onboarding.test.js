@@ -84,6 +84,16 @@ test("a computer joins by the code on its screen", async (t) => {
   await app.waitForText("Waiting for your phone…");
 
   const joinCode = scan(await photograph(app, "join"));
+  await app.click("No phone? Approve from another computer");
+  const box = await app.waitFor(() => {
+    const area = document.querySelector("textarea[aria-label='Join code']");
+    area?.scrollIntoView({ block: "end" });
+    const { value, clientHeight, scrollHeight } = area ?? {};
+    return clientHeight > 0 && { text: value, lines: clientHeight, whole: scrollHeight };
+  });
+  assert.equal(box.text, joinCode);
+  assert.ok(box.whole <= box.lines, `the box shows all of the code: ${box.whole} > ${box.lines}`);
+  await photograph(app, "join-code");
   const { code } = await first.call("approve_join", { joinCode });
   await app.waitForText(code);
   await first.call("send_join");

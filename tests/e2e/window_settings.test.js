@@ -2,6 +2,9 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { openVaultWindow } from "../support/desktop.js";
 import { eventually } from "../support/eventually.js";
 import { startServer } from "../support/onboarding.js";
 import { SETUP_CODE } from "../support/sync_server/index.js";
@@ -53,4 +56,41 @@ test("a local vault is connected to a server from the settings", async (t) => {
   await app.waitForText("Expires in");
   await app.press(Key.Escape);
   await server.waitForRequest("DELETE /v1/devices/tickets/*");
+});
+
+test("the Sync section follows the status while it is open", async (t) => {
+  const server = await startServer(t);
+  const app = await openVaultWindow(t);
+  await app.invoke("configure_server", { serverUrl: server.url, pins: "" });
+  await app.invoke("register_server", { setupCode: SETUP_CODE, email: "maya@example.com" });
+  await app.reload();
+  await app.click("Settings");
+  const lastSync = () =>
+    app.waitFor(() => {
+      const rows = document.querySelectorAll("[aria-label=Sync] .qx-row-text");
+      const row = [...rows].find((each) => each.firstChild.textContent === "Last sync");
+      return row?.lastChild.textContent;
+    });
+  assert.equal(await lastSync(), "just now");
+
+  // The page tells the time by its own clock, which the program's does not move.
+  await app.passTime(180_000);
+  await app.run((ms) => {
+    const now = Date.now;
+    Date.now = () => now() + ms;
+  }, 180_000);
+  await app.waitForTexts(".qx-sync-line .grow", ["Synced 3 min ago"]);
+  await eventually("the section's time to move on", async () => (await lastSync()) === "3 min ago");
+
+  server.drop("**", { served: false, silent: true, times: Infinity });
+  await app.click("Sync now");
+  await app.waitForPill("Offline");
+  const banner = await app.text("[aria-label=Sync] .qx-banner");
+  assert.match(banner, /^Couldn't sync\n/);
+  assert.equal(await lastSync(), "3 min ago");
+  if (process.env.TINDRELL_SCREENSHOTS) {
+    mkdirSync(process.env.TINDRELL_SCREENSHOTS, { recursive: true });
+    await app.run(() => document.querySelector("[aria-label=Sync]").scrollIntoView());
+    await app.screenshot(join(process.env.TINDRELL_SCREENSHOTS, "settings-sync-failed.png"));
+  }
 });

@@ -1,10 +1,13 @@
 // Light or dark: the window follows the desktop's style until the user picks one in the settings.
 
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { test } from "node:test";
 import { startBus } from "../support/bus.js";
 import { mainWindow, xTool } from "../support/display.js";
 import { eventually } from "../support/eventually.js";
+import { convert } from "../support/pictures.js";
 import { openVault } from "../support/window.js";
 
 const PORTAL = ["org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop"];
@@ -100,4 +103,66 @@ test("the window follows the desktop's style until one is chosen", async (t) => 
     await app.waitFor(pageIsDark, true);
     await waitForTitleBar(app);
   });
+});
+
+/** The WCAG contrast ratio of two colours given as [r, g, b] in 0 to 255. */
+function contrast(one, other) {
+  const linear = (value) =>
+    value / 255 <= 0.03928 ? value / 255 / 12.92 : ((value / 255 + 0.055) / 1.055) ** 2.4;
+  const luminance = ([r, g, b]) => 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+  const [lighter, darker] = [luminance(one), luminance(other)].sort((a, b) => b - a);
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+/** The placeholder's colour against its field's, read from the window as it is on the screen. */
+async function placeholderContrast(app, placeholder) {
+  const { left, top, width, height, viewport } = await app.waitFor((text) => {
+    const input = document.querySelector(`input[placeholder="${text}"]`);
+    if (!input) return null;
+    input.scrollIntoView({ block: "center" });
+    const style = getComputedStyle(input);
+    const box = input.getBoundingClientRect();
+    // Within the padding, where only the text is: not the border, nor the search field's icon.
+    const inset = parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft);
+    return {
+      left: Math.ceil(box.left + inset),
+      top: Math.ceil(box.top + 4),
+      width: Math.floor(box.width - inset - 4),
+      height: Math.floor(box.height - 8),
+      viewport: [innerWidth, innerHeight],
+    };
+  }, placeholder);
+  const file = join(app.env.HOME, "placeholder.png");
+  await app.screenshot(file);
+  const shot = readFileSync(file);
+  // The window's frame is as wide on every side but the top, which holds the title bar too.
+  const [windowWidth, windowHeight] = convert(shot, "-format %w,%h", "info")
+    .toString()
+    .split(",")
+    .map(Number);
+  const side = (windowWidth - viewport[0]) / 2;
+  const [x, y] = [left + side, top + windowHeight - viewport[1] - side];
+  const pixels = convert(shot, `-crop ${width}x${height}+${x}+${y} +repage -depth 8`, "rgb");
+  const colours = new Map();
+  for (let at = 0; at < pixels.length; at += 3) {
+    const key = pixels.subarray(at, at + 3).join();
+    colours.set(key, (colours.get(key) ?? 0) + 1);
+  }
+  const shades = [...colours.keys()].map((key) => key.split(",").map(Number));
+  const background = shades[[...colours.values()].indexOf(Math.max(...colours.values()))];
+  // The strokes of the letters are wider than a pixel, so some are drawn in the full colour.
+  return Math.max(...shades.map((shade) => contrast(shade, background)));
+}
+
+test("placeholders are as legible as text in both themes", async (t) => {
+  const app = await openVault(t);
+  await app.click("Settings");
+  for (const theme of ["Light", "Dark"]) {
+    await app.click(theme);
+    await app.waitFor(pageIsDark, theme === "Dark");
+    for (const placeholder of ["Search", "https://vault.example.com"]) {
+      const ratio = await placeholderContrast(app, placeholder);
+      assert.ok(ratio >= 4.5, `"${placeholder}" in the ${theme} theme: ${ratio.toFixed(2)}:1`);
+    }
+  }
 });

@@ -141,5 +141,37 @@ TEST_F(Account, KeepsServerSettingsAsGivenOnceTheyPassTheRules) {
   EXPECT_THAT(server.pins, testing::ElementsAre(pin));
 }
 
+TEST_F(Account, ForgetsItsServerAndSessionTogetherAndOnlyWithoutAnAccount) {
+  const auto set_up = [&] {
+    must(core->configure_server("https://sync.example", {}));
+    must(core->store().meta_put(kSessionKey, bytes_of("token")));
+  };
+  const auto stored = [&] {
+    return std::pair{must(core->store().meta_get(kServerKey)).has_value(),
+                     must(core->store().meta_get(kSessionKey)).has_value()};
+  };
+  set_up();
+  run_sql(
+      "CREATE TRIGGER t BEFORE DELETE ON meta WHEN old.key = 'server' "
+      "BEGIN SELECT RAISE(FAIL, 'full'); END");
+  EXPECT_EQ(outcome(core->forget_server()), "internal error: full");
+  EXPECT_EQ(stored(), std::pair(true, true));
+  EXPECT_TRUE(core->lock_state()->server);
+  run_sql("DROP TRIGGER t");
+
+  must(core->forget_server());
+  EXPECT_EQ(stored(), std::pair(false, false));
+  EXPECT_FALSE(core->lock_state()->server);
+  reopen();
+  EXPECT_FALSE(core->lock_state()->server);
+
+  set_up();
+  create_account();
+  EXPECT_EQ(outcome(core->forget_server()),
+            "invalid input: an account already exists on this device");
+  EXPECT_EQ(stored(), std::pair(true, true));
+  EXPECT_TRUE(core->lock_state()->server);
+}
+
 }  // namespace
 }  // namespace tindrell::test

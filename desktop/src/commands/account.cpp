@@ -11,6 +11,8 @@ namespace tindrell::desktop {
 Result<SecretText> create_local_account(App& app, std::string_view master_password) {
   app.touch();
   if (app.vault->has_account()) return fail("This computer already has a vault.");
+  // A setup that was left half-way may have stored a server; this vault syncs with none.
+  TRY(clear_server(*app.sync));
   SecretText secret_key = TRY(with_sentence(app.vault->create_account(master_password)));
   write_secret_key_file(app, secret_key);
   return secret_key;

@@ -24,7 +24,7 @@ std::string device_name() {
   if (chosen && is_valid_utf8(*chosen)) return *chosen;
   const auto computer = environment_variable("COMPUTERNAME");
   if (computer && !computer->empty() && is_valid_utf8(*computer)) return *computer;
-  return "Windows computer";
+  return "Linux computer";
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ KeyStatus install_device_key(Core& core, const std::filesystem::path& data_dir,
   const KeyStoreKind kind = (*key)->store_kind();
   KeyStatus status{.storage = std::string(display_name(kind))};
   if (kind == KeyStoreKind::File) status.warning = kFileStoreWarning;
-  if (const auto installed = core.set_device(*key, device_name(), Platform::Windows); !installed) {
+  if (const auto installed = core.set_device(*key, device_name(), Platform::Linux); !installed) {
     status.warning = "Sync is unavailable: " + error_sentence(installed.error());
   }
   return status;

@@ -14,7 +14,8 @@ struct Names {
 
 constexpr std::array kNames = {
     Names{KeyStoreKind::Tpm, "tpm", "TPM (hardware)"},
-    Names{KeyStoreKind::Dpapi, "dpapi", "Windows DPAPI (software key)"},
+    Names{KeyStoreKind::Dpapi, "dpapi",
+          "file sealed with this computer's protection key (software key)"},
     Names{KeyStoreKind::Keychain, "keychain", "macOS keychain (software key)"},
     Names{KeyStoreKind::SecretService, "secret-service", "Secret Service keyring (software key)"},
     Names{KeyStoreKind::File, "file", "file in the app folder (software key)"},

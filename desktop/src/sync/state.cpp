@@ -2,6 +2,7 @@
 
 #include "desktop/src/error_sentence.h"
 #include "qx-base/text.h"
+#include "qx-ffi/onboarding/join.h"
 #include "qx-ffi/sync/identity.h"
 #include "qx-ffi/sync/session.h"
 
@@ -75,6 +76,20 @@ Result<void> set_server(SyncState& sync, std::string_view url, std::vector<std::
   publish_status(sync, [&](SyncStatus& status) {
     status.server_url = std::move(address);
     status.pins = std::move(pins);
+  });
+  return {};
+}
+
+Result<void> clear_server(SyncState& sync) {
+  TRY(with_sentence(sync.core.forget_server()));
+  cancel_join(sync.core);
+  sync.pending_setup.lock()->reset();
+  publish_status(sync, [](SyncStatus& status) {
+    status.server_url.reset();
+    status.pins.clear();
+    status.last_sync_at.reset();
+    status.last_error.reset();
+    status.pending_approval = false;
   });
   return {};
 }

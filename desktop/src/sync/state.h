@@ -60,6 +60,10 @@ std::string tidy_server_url(std::string_view typed);
 /// Points the core and the status at a server. A failure changes neither.
 Result<void> set_server(SyncState& sync, std::string_view url, std::vector<std::string> pins);
 
+/// Points the core and the status at no server, and drops a join or a setup code that waits. For
+/// a vault that is made on this computer only, after a setup that stored a server was abandoned.
+Result<void> clear_server(SyncState& sync);
+
 /// The pins in a text that separates them by commas or white space.
 std::vector<std::string> split_pins(std::string_view text);
 

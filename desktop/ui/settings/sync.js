@@ -1,33 +1,56 @@
 import { invoke } from "../ipc.js";
 import { fingerprint } from "../lib/codes.js";
 import { attempt, banner, card, errorLine, submitButton, valueRow } from "../lib/controls.js";
-import { h } from "../lib/dom.js";
+import { fill, h } from "../lib/dom.js";
 import { field, form, monoInput, serverInput, textInput } from "../lib/fields.js";
 import { relativeTime } from "../lib/format.js";
 import { keyWarning } from "../lib/notices.js";
 
 export const isConnected = (status) => Boolean(status.server_url) && status.logged_in;
 
+/**
+ * The section's content, and `show`, which draws each later status into it as the rail does: the
+ * facts at once, and the notices when they change, so that an alert is read out once.
+ */
 export function syncSection(status, redraw) {
+  const facts = h("div.qx-slot");
+  const warning = h("div.qx-slot");
+  const failure = h("div.qx-slot");
+  let shown = {};
+
+  function show(next) {
+    // The connect form and the Devices section come and go with the connection.
+    if (isConnected(next) !== isConnected(status)) return void redraw();
+    fill(facts, factsCard(next));
+    if (next.key_warning !== shown.key_warning) {
+      fill(warning, next.key_warning && keyWarning(next.key_warning));
+    }
+    if (next.last_error !== shown.last_error) {
+      fill(failure, next.last_error && banner("bad", "Couldn't sync", next.last_error));
+    }
+    shown = next;
+  }
+
+  show(status);
+  const connect = !isConnected(status) && h("div.qx-card.padded", {}, connectForm(status, redraw));
+  return { content: [facts, warning, failure, connect], show };
+}
+
+function factsCard(status) {
   const pins = status.pins.join(", ");
-  return [
-    card(
-      valueRow("Server", status.server_url ?? "—"),
-      valueRow(
-        "Certificate pins",
-        pins ? h("span.qx-mono.qx-hint", {}, pins) : "None (system certificates)",
-      ),
-      valueRow("Last sync", status.last_sync_at ? relativeTime(status.last_sync_at) : "Never"),
-      valueRow(
-        "This device",
-        status.device_fingerprint ? fingerprint(status.device_fingerprint) : "—",
-      ),
-      valueRow("Device key", status.key_storage ?? "Unavailable"),
+  return card(
+    valueRow("Server", status.server_url ?? "—"),
+    valueRow(
+      "Certificate pins",
+      pins ? h("span.qx-mono.qx-hint", {}, pins) : "None (system certificates)",
     ),
-    status.key_warning && keyWarning(status.key_warning),
-    status.last_error && banner("bad", "Couldn't sync", status.last_error),
-    !isConnected(status) && h("div.qx-card.padded", {}, connectForm(status, redraw)),
-  ];
+    valueRow("Last sync", status.last_sync_at ? relativeTime(status.last_sync_at) : "Never"),
+    valueRow(
+      "This device",
+      status.device_fingerprint ? fingerprint(status.device_fingerprint) : "—",
+    ),
+    valueRow("Device key", status.key_storage ?? "Unavailable"),
+  );
 }
 
 function connectForm(status, redraw) {

@@ -112,8 +112,16 @@ async function poll(flow, status, error) {
   }
 }
 
+function fitHeight(area) {
+  const borders = area.offsetHeight - area.clientHeight;
+  area.style.height = "auto";
+  area.style.height = `${area.scrollHeight + borders}px`;
+}
+
 function joinCodeDisclosure(joinCode) {
   const area = monoArea(3, { readonly: true, value: joinCode, "aria-label": "Join code" });
+  // The code wraps to more lines the narrower the window, and every line must show whole.
+  new ResizeObserver(() => fitHeight(area)).observe(area);
 
   async function copy() {
     area.focus();

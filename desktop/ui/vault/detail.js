@@ -12,6 +12,7 @@ export class Detail {
   element = h("section.qx-detail", { "aria-label": "Details" });
   #request = 0;
   #drawnItem = null;
+  #showSyncStatus = null;
 
   /** "empty", "item", "editor" or "settings". */
   get view() {
@@ -56,10 +57,16 @@ export class Detail {
     const scrollTop = this.view === "settings" ? this.element.scrollTop : 0;
     const isWanted = this.#begin("settings");
     const redraw = async () => isWanted() && this.showSettings();
-    const content = await settingsView(redraw).catch(errorLine);
+    const settings = await settingsView(redraw).catch((failure) => ({ view: errorLine(failure) }));
     if (!isWanted()) return;
-    this.#draw(content, scrollTop);
-    if (section) content.querySelector(`[aria-label="${section}"]`)?.scrollIntoView();
+    this.#draw(settings.view, scrollTop);
+    this.#showSyncStatus = settings.showSyncStatus;
+    if (section) settings.view.querySelector(`[aria-label="${section}"]`)?.scrollIntoView();
+  }
+
+  /** Keeps the settings, when they are shown, in step with the rail. */
+  showSyncStatus(status) {
+    if (this.view === "settings") this.#showSyncStatus?.(status);
   }
 
   // Answers may come late or out of order: only the last view that was asked for is drawn.
@@ -71,6 +78,7 @@ export class Detail {
 
   #draw(content, scrollTop = 0) {
     this.#drawnItem = null;
+    this.#showSyncStatus = null;
     fill(this.element, content);
     this.element.scrollTop = scrollTop;
   }

@@ -95,6 +95,7 @@ class VaultScreen {
 
   showSyncStatus(status) {
     this.#syncArea.draw(status);
+    this.#detail.showSyncStatus(status);
     if (status.changes !== this.#changes) this.reload();
     this.#changes = status.changes;
   }
