@@ -3,18 +3,11 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { startBus } from "../support/bus.js";
-import { bareDesktop, openVaultWindow } from "../support/desktop.js";
-import { mainWindow, xTool } from "../support/display.js";
+import { ending, managedDesktop, openVaultWindow, startPanel } from "../support/desktop.js";
+import { askToClose, mainWindow, xTool } from "../support/display.js";
 import { eventually } from "../support/eventually.js";
-import { startGroup } from "../support/processes.js";
 
 const MENU = "/org/ayatana/NotificationItem/main/Menu";
-
-async function startPanel(bus) {
-  const panel = await bus.mock("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher");
-  await panel.answer("RegisterStatusNotifierItem", "s", "", "");
-  return panel;
-}
 
 /** The menu, on whichever of the bus's connections offers it. */
 function findMenu(bus) {
@@ -69,23 +62,50 @@ test("closing hides the window, Lock locks it meanwhile, and Open brings it back
   await eventually("the window to outlast the panel", () => mainWindow(app.env));
 });
 
-test("without a panel, closing only minimises; Quit ends the program", async (t) => {
-  const bus = await startBus(t);
-  const { env, launch } = await bareDesktop(t);
-  const program = launch({ DBUS_SESSION_BUS_ADDRESS: bus.address });
+/** The program's window that the window manager keeps minimised. */
+async function minimisedWindow(env) {
+  const windows = await xTool(env, "xdotool", "search", "--classname", "^app.tindrell.desktop$");
+  for (const window of windows.match(/\d+/g) ?? []) {
+    const state = await xTool(env, "xprop", "-id", window, "WM_STATE").catch(() => "");
+    if (state.includes("Iconic")) return window;
+  }
+}
+
+test("under a window manager, closing hides the window while a panel shows the icon", async (t) => {
+  const { env, bus, launch } = await managedDesktop(t);
+  const panel = await startPanel(bus);
+  const program = launch();
   const menu = await findMenu(bus);
+  await eventually("the icon's registration", async () =>
+    (await panel.calls()).includes("RegisterStatusNotifierItem"),
+  );
+  const closeHides = async () => {
+    await askToClose(env);
+    await eventually("the window to hide", async () => !(await mainWindow(env)));
+  };
+  await closeHides();
+  await menu.click("Open Tindrell");
+  await closeHides();
 
-  // The request to minimise is addressed to the window manager, through the root window.
-  const watcher = startGroup("xev", ["-root", "-event", "substructure"], { env });
-  t.after(watcher.stop);
-  let events = "";
-  watcher.child.stdout.on("data", (chunk) => (events += chunk));
-  await eventually("the request to minimise", async () => {
-    await clickCloseButton(env);
-    return events.includes("WM_CHANGE_STATE");
-  });
-  assert.ok(await mainWindow(env));
+  // Once the panel goes, the window comes back for the user to close it for good.
+  await panel.stop();
+  const window = await eventually("the window to come back", () => minimisedWindow(env));
+  await askToClose(env, window);
+  assert.deepEqual(await ending(program), [0, null], program.log());
+});
 
-  await menu.click("Quit").catch(() => {}); // The program may be gone before it has answered.
-  assert.deepEqual(await program.ended, [0, null], program.log());
+test("with no panel, closing ends the program as the tray's Quit does", async (t) => {
+  const { env, bus, launch, launchWithoutBus } = await managedDesktop(t);
+  const quits = [
+    ["closing, with no panel on the bus", launch, () => askToClose(env)],
+    ["closing, with no bus", launchWithoutBus, () => askToClose(env)],
+    // The program may be gone before it has answered.
+    ["Quit", launch, async () => (await findMenu(bus)).click("Quit").catch(() => {})],
+  ];
+  for (const [how, start, quit] of quits) {
+    const program = start();
+    await eventually("the window", () => mainWindow(env));
+    await quit();
+    assert.deepEqual(await ending(program), [0, null], `${how}: ${program.log()}`);
+  }
 });
