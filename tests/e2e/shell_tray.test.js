@@ -1,11 +1,15 @@
 // The tray icon and its menu, as a panel uses them over D-Bus, and what closing the window does.
 
 import assert from "node:assert/strict";
+import { join } from "node:path";
 import { test } from "node:test";
 import { startBus } from "../support/bus.js";
 import { ending, managedDesktop, openVaultWindow, startPanel } from "../support/desktop.js";
 import { askToClose, mainWindow, xTool } from "../support/display.js";
 import { eventually } from "../support/eventually.js";
+import { newAccount, startServer } from "../support/onboarding.js";
+import { runTool } from "../support/processes.js";
+import { openWindow } from "../support/window.js";
 
 const MENU = "/org/ayatana/NotificationItem/main/Menu";
 
@@ -108,4 +112,18 @@ test("with no panel, closing ends the program as the tray's Quit does", async (t
     await quit();
     assert.deepEqual(await ending(program), [0, null], `${how}: ${program.log()}`);
   }
+});
+
+test("closing with no panel withdraws a pending enrollment ticket before the program ends", async (t) => {
+  const server = await startServer(t);
+  const app = await openWindow(t, { windowManager: true, env: { TINDRELL_DEVICE_KEY: "file" } });
+  await app.invoke("create_account", newAccount(server));
+  await app.invoke("add_device");
+  assert.equal(Object.keys(server.state.tickets).length, 1);
+
+  await askToClose(app.env);
+  const lock = join(app.env.TINDRELL_DATA_DIR, "instance.lock");
+  const free = () => runTool("flock", ["--nonblock", lock, "true"]).then(() => true);
+  await eventually("the program to end", free);
+  assert.deepEqual(Object.keys(server.state.tickets), []);
 });
