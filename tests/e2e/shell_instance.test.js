@@ -1,6 +1,7 @@
 // One program on a data folder: a second start hands over to the one that runs.
 
 import assert from "node:assert/strict";
+import { symlink } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 import { ending, managedDesktop, startPanel } from "../support/desktop.js";
@@ -25,7 +26,7 @@ async function besideOtherFolder(env, launch, first) {
 }
 
 test("a second start brings the window forward and ends; another folder runs beside", async (t) => {
-  const { env, bus, launch } = await managedDesktop(t);
+  const { env, dataDir, bus, launch } = await managedDesktop(t);
   const panel = await startPanel(bus);
   const first = launch();
   const { window } = await eventually("the window", () => mainWindow(env));
@@ -33,14 +34,22 @@ test("a second start brings the window forward and ends; another folder runs bes
     (await panel.calls()).includes("RegisterStatusNotifierItem"),
   );
 
-  const putAway = {
-    minimised: () => xTool(env, "xdotool", "windowminimize", window),
-    "closed to the tray": () => askToClose(env, window),
-  };
-  for (const [how, put] of Object.entries(putAway)) {
-    await put();
+  const minimise = () => xTool(env, "xdotool", "windowminimize", window);
+  const link = join(env.HOME, "link");
+  await symlink(dataDir, link);
+  const starts = [
+    ["minimised", minimise, {}],
+    ["closed to the tray", () => askToClose(env, window), {}],
+    [
+      "minimised, for a start that names the folder by a link",
+      minimise,
+      { TINDRELL_DATA_DIR: link },
+    ],
+  ];
+  for (const [how, putAway, changes] of starts) {
+    await putAway();
     await eventually(`the window ${how}`, async () => !(await mainWindow(env)));
-    const second = launch();
+    const second = launch(changes);
     assert.deepEqual(await ending(second), [0, null], second.log());
     assert.doesNotMatch(second.log(), /CRITICAL|GLib-GIO-WARNING/);
     await eventually(

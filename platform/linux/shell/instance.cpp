@@ -15,11 +15,20 @@ namespace fs = std::filesystem;
 constexpr const char* kLockFile = "instance.lock";
 constexpr size_t kDigestDigits = 32;
 
-/// One name on the session bus for each folder, however the folder was named.
+/// One name on the session bus for each folder.
 std::string application_id(const std::string& identifier, const fs::path& folder) {
   const Handle<char, g_free> digest(
       g_compute_checksum_for_string(G_CHECKSUM_SHA256, folder.c_str(), -1));
   return identifier + ".data_" + std::string(digest.get(), kDigestDigits);
+}
+
+/// The same folder however it was named, so that it gets one application id and one lock.
+fs::path resolved(const fs::path& folder) {
+  std::error_code error;
+  const fs::path whole = fs::absolute(folder.empty() ? "." : folder, error);
+  if (error) return folder;
+  fs::path place = fs::weakly_canonical(whole, error);
+  return error ? whole : place;
 }
 
 /// Registers on the session bus. Without one nothing registers, and the application stays local.
@@ -43,33 +52,34 @@ void Instance::on_second_start(std::function<void()> come_forward) {
             [come_forward = std::move(come_forward)](GApplication*) { come_forward(); });
 }
 
-Result<std::optional<Instance>> claim_folder(const fs::path& folder,
-                                             const std::string& identifier) {
-  const std::string failure = "cannot create the data folder " + folder.string() + ": ";
-  TRY(as_text(create_private_folder(folder), failure));
-  std::error_code error;
-  const fs::path place = fs::canonical(folder.empty() ? "." : folder, error);
-  if (error) return fail(failure + error.message());
+std::optional<Instance> claim_folder(const fs::path& folder, const std::string& identifier) {
+  // Neither a folder that cannot be made nor a full disk may keep anyone from their passwords:
+  // start-up reports the one, and the other only costs the lock.
+  std::ignore = create_private_folder(folder);
+  const fs::path place = resolved(folder);
 
   Object<GtkApplication> application = register_application(application_id(identifier, place));
-  if (g_application_get_is_remote(G_APPLICATION(application.get()))) {
+  GApplication* registered = G_APPLICATION(application.get());
+  if (g_application_get_is_registered(registered) && g_application_get_is_remote(registered)) {
     // Where another registered first, running only asks that one to activate, and returns once
     // the request has left.
-    g_application_run(G_APPLICATION(application.get()), 0, nullptr);
+    g_application_run(registered, 0, nullptr);
     return std::nullopt;
   }
   // Holds also where there is no bus, or where another program runs under another bus. The
   // system drops the lock when the process ends, however it ends.
-  const std::string unlocked = "cannot lock the data folder " + place.string() + ": ";
-  Descriptor lock = TRY(as_text(open_file(place / kLockFile, O_RDWR | O_CREAT), unlocked));
-  const IoResult<int> locked = system_call([&] { return flock(lock.get(), LOCK_EX | LOCK_NB); });
-  if (!locked && locked.error().code == std::errc::operation_would_block) {
+  IoResult<Descriptor> lock = open_file(place / kLockFile, O_RDONLY | O_CREAT);
+  const IoResult<int> locked =
+      lock ? system_call([&] { return flock(lock->get(), LOCK_EX | LOCK_NB); })
+           : fail(lock.error());
+  if (locked) return Instance(std::move(application), *std::move(lock));
+  if (locked.error().code == std::errc::operation_would_block) {
     log_line("the program already runs on the data folder " + place.string() +
              "; without a session bus in common, this start cannot bring its window forward");
     return std::nullopt;
   }
-  TRY(as_text(locked, unlocked));
-  return Instance(std::move(application), std::move(lock));
+  log_line("cannot lock the data folder " + place.string() + ": " + to_string(locked.error()));
+  return Instance(std::move(application), Descriptor());
 }
 
 }  // namespace tindrell::platform

@@ -28,7 +28,7 @@ class Instance {
 /// Makes this process the one program on `folder`, which is created when missing. None when
 /// another runs there already: that one has then been asked to bring its window forward, if the
 /// session bus reaches it. Call it once GTK is initialised.
-Result<std::optional<Instance>> claim_folder(const std::filesystem::path& folder,
-                                             const std::string& identifier);
+std::optional<Instance> claim_folder(const std::filesystem::path& folder,
+                                     const std::string& identifier);
 
 }  // namespace tindrell::platform
