@@ -1,6 +1,7 @@
 // The tray icon and its menu, as a panel uses them over D-Bus, and what closing the window does.
 
 import assert from "node:assert/strict";
+import { once } from "node:events";
 import { join } from "node:path";
 import { test } from "node:test";
 import { startBus } from "../support/bus.js";
@@ -8,7 +9,8 @@ import { ending, managedDesktop, openVaultWindow, startPanel } from "../support/
 import { askToClose, mainWindow, xTool } from "../support/display.js";
 import { eventually } from "../support/eventually.js";
 import { newAccount, startServer } from "../support/onboarding.js";
-import { runTool } from "../support/processes.js";
+import { programPath } from "../support/headless.js";
+import { runTool, startGroup } from "../support/processes.js";
 import { openWindow } from "../support/window.js";
 
 const MENU = "/org/ayatana/NotificationItem/main/Menu";
@@ -96,6 +98,23 @@ test("under a window manager, closing hides the window while a panel shows the i
   const window = await eventually("the window to come back", () => minimisedWindow(env));
   await askToClose(env, window);
   assert.deepEqual(await ending(program), [0, null], program.log());
+});
+
+test("closing hides the window while a system tray of the older kind takes the icon", async (t) => {
+  const { env, launch } = await managedDesktop(t);
+  const options = { env, stdio: ["ignore", "pipe", "ignore"] };
+  const tray = startGroup(programPath("tindrell_system_tray"), [], options);
+  t.after(tray.stop);
+  await once(tray.child.stdout, "data");
+  const program = launch();
+  await askToClose(env);
+  await eventually("the window to hide", async () => !(await mainWindow(env)));
+
+  // Only a program that still runs can bring the window back for a second start.
+  const second = launch();
+  assert.deepEqual(await ending(second), [0, null], second.log());
+  const { window } = await eventually("the window to come back", () => mainWindow(env));
+  assert.equal(Number(await xTool(env, "xdotool", "getwindowpid", window)), program.pid);
 });
 
 test("with no panel, closing ends the program as the tray's Quit does", async (t) => {
