@@ -36,13 +36,16 @@ struct WindowConfig {
   std::span<const EmbeddedFile> files;
   /// Where the web view keeps the page's local storage.
   std::filesystem::path storage_folder;
+  /// What the program works on. One program at a time runs on it: see `open_window`.
+  std::filesystem::path data_folder;
 };
 
 /// Neither handler runs on the window's thread, so the window stays alive while they work.
 struct WindowHandlers {
   /// Receives the page's calls one at a time, in the order they were made.
   std::function<void(Invoke)> invoke;
-  /// The system asks the program to end. Should lead to `Shell::exit`.
+  /// The system asks the program to end, or the user closes the window while no tray icon could
+  /// bring it back. Should lead to `Shell::exit`.
   std::function<void()> terminate;
 };
 
@@ -59,7 +62,8 @@ class Window : public Shell {
   virtual void show_failure(const std::string& text) = 0;
 };
 
-/// Call once, on the main thread, before any other thread starts.
+/// Call once, on the main thread, before any other thread starts. Null when a program runs on the
+/// data folder already: it has been asked to bring its window forward, and this one should end.
 Result<std::unique_ptr<Window>> open_window(WindowConfig config);
 
 }  // namespace tindrell::platform

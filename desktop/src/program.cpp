@@ -22,7 +22,7 @@ constexpr const char* kContentSecurityPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
     "connect-src ipc: http://ipc.localhost";
 
-Result<std::unique_ptr<platform::Window>> open_main_window() {
+Result<std::unique_ptr<platform::Window>> open_main_window(const std::filesystem::path& data_dir) {
   const std::filesystem::path state = TRY(platform::state_folder());
   return platform::open_window({.identifier = std::string(kIdentifier),
                                 .title = std::string(kProductName),
@@ -30,10 +30,12 @@ Result<std::unique_ptr<platform::Window>> open_main_window() {
                                 .minimum_size = {760, 480},
                                 .content_security_policy = kContentSecurityPolicy,
                                 .files = embedded_files(),
-                                .storage_folder = state / kIdentifier / "window"});
+                                .storage_folder = state / kIdentifier / "window",
+                                .data_folder = data_dir});
 }
 
-Result<int> run_in(platform::Window& window, platform::IsolatedWork& file_reader, Clock& clock,
+Result<int> run_in(platform::Window& window, const std::filesystem::path& data_dir,
+                   platform::IsolatedWork& file_reader, Clock& clock,
                    const UpdateSource& update_source) {
   const auto session = platform::open_session_monitor();
   const auto data_protection = platform::make_data_protection();
@@ -47,7 +49,6 @@ Result<int> run_in(platform::Window& window, platform::IsolatedWork& file_reader
                           .file_reader = file_reader,
                           .update_source = update_source};
 
-  const std::filesystem::path data_dir = TRY(find_data_dir());
   const std::unique_ptr<App> app = TRY(setup_app(services, data_dir));
   return window.run({
       .invoke = [&app](platform::Invoke invoke) { invoke_handler(*app, std::move(invoke)); },
@@ -62,9 +63,13 @@ int run_program(Clock& clock, const UpdateSource& update_source) {
   platform::protect_memory();
   register_native_host_in_snap();
   const auto file_reader = start_file_reader();
-  const auto window = open_main_window();
-  const Result<int> status =
-      window ? run_in(**window, *file_reader, clock, update_source) : fail(window.error());
+  const auto data_dir = find_data_dir();
+  const auto window = data_dir ? open_main_window(*data_dir) : fail(data_dir.error());
+  // The program that runs on the folder already shows its window in place of this one.
+  if (window && !*window) return EXIT_SUCCESS;
+  const Result<int> status = window
+                                 ? run_in(**window, *data_dir, *file_reader, clock, update_source)
+                                 : fail(window.error());
   if (status) return *status;
 
   log_line("error while running Tindrell: " + status.error());

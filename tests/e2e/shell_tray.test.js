@@ -1,20 +1,19 @@
 // The tray icon and its menu, as a panel uses them over D-Bus, and what closing the window does.
 
 import assert from "node:assert/strict";
+import { once } from "node:events";
+import { join } from "node:path";
 import { test } from "node:test";
 import { startBus } from "../support/bus.js";
-import { bareDesktop, openVaultWindow } from "../support/desktop.js";
-import { mainWindow, xTool } from "../support/display.js";
+import { ending, managedDesktop, openVaultWindow, startPanel } from "../support/desktop.js";
+import { askToClose, mainWindow, xTool } from "../support/display.js";
 import { eventually } from "../support/eventually.js";
-import { startGroup } from "../support/processes.js";
+import { newAccount, startServer } from "../support/onboarding.js";
+import { programPath } from "../support/headless.js";
+import { runTool, startGroup } from "../support/processes.js";
+import { openWindow } from "../support/window.js";
 
 const MENU = "/org/ayatana/NotificationItem/main/Menu";
-
-async function startPanel(bus) {
-  const panel = await bus.mock("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher");
-  await panel.answer("RegisterStatusNotifierItem", "s", "", "");
-  return panel;
-}
 
 /** The menu, on whichever of the bus's connections offers it. */
 function findMenu(bus) {
@@ -69,23 +68,81 @@ test("closing hides the window, Lock locks it meanwhile, and Open brings it back
   await eventually("the window to outlast the panel", () => mainWindow(app.env));
 });
 
-test("without a panel, closing only minimises; Quit ends the program", async (t) => {
-  const bus = await startBus(t);
-  const { env, launch } = await bareDesktop(t);
-  const program = launch({ DBUS_SESSION_BUS_ADDRESS: bus.address });
+/** The program's window that the window manager keeps minimised. */
+async function minimisedWindow(env) {
+  const windows = await xTool(env, "xdotool", "search", "--classname", "^app.tindrell.desktop$");
+  for (const window of windows.match(/\d+/g) ?? []) {
+    const state = await xTool(env, "xprop", "-id", window, "WM_STATE").catch(() => "");
+    if (state.includes("Iconic")) return window;
+  }
+}
+
+test("under a window manager, closing hides the window while a panel shows the icon", async (t) => {
+  const { env, bus, launch } = await managedDesktop(t);
+  const panel = await startPanel(bus);
+  const program = launch();
   const menu = await findMenu(bus);
+  await eventually("the icon's registration", async () =>
+    (await panel.calls()).includes("RegisterStatusNotifierItem"),
+  );
+  const closeHides = async () => {
+    await askToClose(env);
+    await eventually("the window to hide", async () => !(await mainWindow(env)));
+  };
+  await closeHides();
+  await menu.click("Open Tindrell");
+  await closeHides();
 
-  // The request to minimise is addressed to the window manager, through the root window.
-  const watcher = startGroup("xev", ["-root", "-event", "substructure"], { env });
-  t.after(watcher.stop);
-  let events = "";
-  watcher.child.stdout.on("data", (chunk) => (events += chunk));
-  await eventually("the request to minimise", async () => {
-    await clickCloseButton(env);
-    return events.includes("WM_CHANGE_STATE");
-  });
-  assert.ok(await mainWindow(env));
+  // Once the panel goes, the window comes back for the user to close it for good.
+  await panel.stop();
+  const window = await eventually("the window to come back", () => minimisedWindow(env));
+  await askToClose(env, window);
+  assert.deepEqual(await ending(program), [0, null], program.log());
+});
 
-  await menu.click("Quit").catch(() => {}); // The program may be gone before it has answered.
-  assert.deepEqual(await program.ended, [0, null], program.log());
+test("closing hides the window while a system tray of the older kind takes the icon", async (t) => {
+  const { env, launch } = await managedDesktop(t);
+  const options = { env, stdio: ["ignore", "pipe", "ignore"] };
+  const tray = startGroup(programPath("tindrell_system_tray"), [], options);
+  t.after(tray.stop);
+  await once(tray.child.stdout, "data");
+  const program = launch();
+  await askToClose(env);
+  await eventually("the window to hide", async () => !(await mainWindow(env)));
+
+  // Only a program that still runs can bring the window back for a second start.
+  const second = launch();
+  assert.deepEqual(await ending(second), [0, null], second.log());
+  const { window } = await eventually("the window to come back", () => mainWindow(env));
+  assert.equal(Number(await xTool(env, "xdotool", "getwindowpid", window)), program.pid);
+});
+
+test("with no panel, closing ends the program as the tray's Quit does", async (t) => {
+  const { env, bus, launch, launchWithoutBus } = await managedDesktop(t);
+  const quits = [
+    ["closing, with no panel on the bus", launch, () => askToClose(env)],
+    ["closing, with no bus", launchWithoutBus, () => askToClose(env)],
+    // The program may be gone before it has answered.
+    ["Quit", launch, async () => (await findMenu(bus)).click("Quit").catch(() => {})],
+  ];
+  for (const [how, start, quit] of quits) {
+    const program = start();
+    await eventually("the window", () => mainWindow(env));
+    await quit();
+    assert.deepEqual(await ending(program), [0, null], `${how}: ${program.log()}`);
+  }
+});
+
+test("closing with no panel withdraws a pending enrollment ticket before the program ends", async (t) => {
+  const server = await startServer(t);
+  const app = await openWindow(t, { windowManager: true, env: { TINDRELL_DEVICE_KEY: "file" } });
+  await app.invoke("create_account", newAccount(server));
+  await app.invoke("add_device");
+  assert.equal(Object.keys(server.state.tickets).length, 1);
+
+  await askToClose(app.env);
+  const lock = join(app.env.TINDRELL_DATA_DIR, "instance.lock");
+  const free = () => runTool("flock", ["--nonblock", lock, "true"]).then(() => true);
+  await eventually("the program to end", free);
+  assert.deepEqual(Object.keys(server.state.tickets), []);
 });

@@ -4,8 +4,10 @@
 import { appendFile, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { startDisplay } from "./display.js";
-import { eventually } from "./eventually.js";
+import { setTimeout as pause } from "node:timers/promises";
+import { startBus } from "./bus.js";
+import { startDisplay, startWindowManager } from "./display.js";
+import { eventually, PATIENCE_MS } from "./eventually.js";
 import { NO_TPM, programPath } from "./headless.js";
 import { runTool, startGroup } from "./processes.js";
 import { openVault } from "./window.js";
@@ -34,6 +36,30 @@ export async function bareDesktop(t) {
   }
 
   return { env, dataDir, launch };
+}
+
+/** The status and signal that a launched program ended with, or "running" while it goes on. */
+export const ending = (program) =>
+  Promise.race([program.ended, pause(PATIENCE_MS, "running", { ref: false })]);
+
+/**
+ * `bareDesktop` with openbox managing the display and a message bus of its own, `bus`. `launch`
+ * starts the program on that bus, and `launchWithoutBus` where there is none.
+ */
+export async function managedDesktop(t) {
+  const bus = await startBus(t);
+  const desktop = await bareDesktop(t);
+  const manager = await startWindowManager(desktop.env);
+  t.after(manager.stop);
+  const launch = (changes) => desktop.launch({ DBUS_SESSION_BUS_ADDRESS: bus.address, ...changes });
+  return { ...desktop, bus, launch, launchWithoutBus: desktop.launch };
+}
+
+/** A panel on `bus` that takes tray icons. */
+export async function startPanel(bus) {
+  const panel = await bus.mock("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher");
+  await panel.answer("RegisterStatusNotifierItem", "s", "", "");
+  return panel;
 }
 
 /**

@@ -41,3 +41,10 @@ export async function mainWindow(env) {
   const pairs = [...facts.matchAll(/(\w+)=(-?\d+)/g)];
   return Object.fromEntries(pairs.map(([, name, value]) => [name.toLowerCase(), Number(value)]));
 }
+
+/** Asks the window manager to close the window, as alt+F4 does on a desktop. */
+export async function askToClose(env, window) {
+  window ??= (await eventually("the window", () => mainWindow(env))).window;
+  await xTool(env, "xdotool", "windowactivate", "--sync", window);
+  await xTool(env, "xdotool", "key", "alt+F4");
+}

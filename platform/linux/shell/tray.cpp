@@ -1,9 +1,24 @@
 #include "platform/linux/shell/tray.h"
 
+#include <gdk/gdkx.h>
+
+#include <string>
+
 namespace tindrell::platform {
 namespace {
 
 constexpr const char* kTrayId = "main";
+
+/// Where no panel takes the icon, the indicator puts it into a system tray of the older kind, which
+/// X11 panels offer by owning this selection.
+bool has_older_tray() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!GDK_IS_X11_DISPLAY(display)) return false;
+  const int screen = gdk_x11_screen_get_screen_number(gdk_display_get_default_screen(display));
+  const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+  const Atom atom = gdk_x11_get_xatom_by_name_for_display(display, selection.c_str());
+  return XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display), atom) != None;
+}
 
 GtkMenu* build_menu(std::vector<TrayItem> items, Worker& worker) {
   GtkWidget* menu = gtk_menu_new();
@@ -35,7 +50,7 @@ Tray::Tray(const std::string& title, const std::filesystem::path& icon, std::vec
 bool Tray::is_shown() const {
   gboolean connected = FALSE;
   g_object_get(indicator_.get(), "connected", &connected, nullptr);
-  return connected;
+  return connected || has_older_tray();
 }
 
 }  // namespace tindrell::platform

@@ -9,6 +9,7 @@
 #include "platform/linux/bus.h"
 #include "platform/linux/shell/command_channel.h"
 #include "platform/linux/shell/dialog.h"
+#include "platform/linux/shell/instance.h"
 #include "platform/linux/shell/page_files.h"
 #include "platform/linux/shell/scheme.h"
 #include "platform/linux/shell/selection.h"
@@ -31,8 +32,10 @@ bool started_from_desktop() {
 
 class WebWindow final : public Window {
  public:
-  explicit WebWindow(WindowConfig config)
-      : config_(std::move(config)), context_(create_web_context(config_.storage_folder)) {
+  WebWindow(WindowConfig config, Instance instance)
+      : config_(std::move(config)),
+        instance_(std::move(instance)),
+        context_(create_web_context(config_.storage_folder)) {
     serve_page(context_.get(), config_.files, config_.content_security_policy);
     // The page's process starts while the program does; its first request waits for `run`.
     open_page();
@@ -46,6 +49,7 @@ class WebWindow final : public Window {
 
   int run(WindowHandlers handlers) override {
     handlers_ = std::move(handlers);
+    instance_.on_second_start([this] { bring_forward(); });
     gtk_widget_show_all(widget());
     gtk_widget_grab_focus(GTK_WIDGET(view_));
     run_gtk_loop();
@@ -90,8 +94,11 @@ class WebWindow final : public Window {
   }
 
   Result<void> create_tray(std::vector<TrayItem> menu) override {
+    // A hidden window comes back when the panel goes, minimised, so that it stays in reach.
     tray_.emplace(config_.title, icon_path(), std::move(menu), actions_, [this] {
-      if (!gtk_widget_get_visible(widget())) put_away();
+      if (gtk_widget_get_visible(widget())) return;
+      gtk_window_iconify(window_.get());
+      gtk_widget_show(widget());
     });
     return {};
   }
@@ -110,7 +117,7 @@ class WebWindow final : public Window {
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_));
     set_dialog_parent(window);
     on_signal(window, "delete-event", [this](GtkWidget*, GdkEvent*) {
-      put_away();
+      close_requested();
       return true;
     });
   }
@@ -140,12 +147,12 @@ class WebWindow final : public Window {
     if (gtk_window_is_active(window_.get())) gtk_widget_grab_focus(GTK_WIDGET(view_));
   }
 
-  /// Closing never ends the program. Without a tray icon to bring it back, the window is only
-  /// minimised.
-  void put_away() {
-    if (tray_ && tray_->is_shown()) return gtk_widget_hide(widget());
-    gtk_window_iconify(window_.get());
-    gtk_widget_show(widget());
+  /// Closing hides the window while a tray icon can bring it back. Without one nothing else would
+  /// let the user quit, so closing quits; the window goes at once, as it does on a hide.
+  void close_requested() {
+    const bool quits = !tray_ || !tray_->is_shown();
+    gtk_widget_hide(widget());
+    if (quits) actions_.post(handlers_.terminate);
   }
 
   void deliver(Invoke invoke) {
@@ -174,6 +181,7 @@ class WebWindow final : public Window {
   }
 
   WindowConfig config_;
+  Instance instance_;
   WindowHandlers handlers_;
   int exit_status_ = 0;
   Worker commands_{"commands"};
@@ -213,11 +221,13 @@ Result<std::unique_ptr<Window>> open_window(WindowConfig config) {
   gdk_set_program_class(config.identifier.c_str());
   g_set_application_name(config.title.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return fail("there is no display to open the window on");
+  std::optional<Instance> instance = claim_folder(config.data_folder, config.identifier);
+  if (!instance) return nullptr;
   // A full disk must not keep anyone from their passwords.
   if (const auto stored = as_text(store_icon(config)); !stored) {
     log_line("could not store the window's icon: " + stored.error());
   }
-  return std::make_unique<WebWindow>(std::move(config));
+  return std::make_unique<WebWindow>(std::move(config), *std::move(instance));
 }
 
 }  // namespace tindrell::platform
