@@ -137,7 +137,9 @@ class WebWindow final : public Window {
     gtk_container_remove(GTK_CONTAINER(window_.get()), GTK_WIDGET(old));
     gtk_container_add(GTK_CONTAINER(window_.get()), GTK_WIDGET(view_));
     gtk_widget_show(GTK_WIDGET(view_));
-    if (gtk_window_is_active(window_.get())) gtk_widget_grab_focus(GTK_WIDGET(view_));
+    // The old view took the window's focus with it. An inactive or hidden window keeps the new one
+    // as the widget that gets the keyboard once the window is active again.
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
   }
 
   /// Closing never ends the program. Without a tray icon to bring it back, the window is only

@@ -1,0 +1,44 @@
+// What a lock does to the real window: the page that goes, and the one that takes its place.
+
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { openVaultWindow } from "../support/desktop.js";
+import { mainWindow, xTool } from "../support/display.js";
+import { eventually } from "../support/eventually.js";
+import { PASSWORD } from "../support/headless.js";
+import { startGroup } from "../support/processes.js";
+
+// Without an idle time from the display server, the program counts from the page's last activity,
+// on the clock that the test moves.
+const IDLE_FROM_CLOCK = { WAYLAND_DISPLAY: "wayland-0", GDK_BACKEND: "x11" };
+
+test("a lock in the background leaves the keyboard to the unlock screen", async (t) => {
+  const app = await openVaultWindow(t, IDLE_FROM_CLOCK, { windowManager: true });
+  const { window } = await mainWindow(app.env);
+  const active = async () => Number(await xTool(app.env, "xdotool", "getactivewindow"));
+  const drawing = () => xTool(app.env, "convert", `x:${window}`, "-format", "%#", "info:");
+  await app.invoke("set_idle_minutes", { minutes: 1 });
+
+  const other = startGroup("xmessage", ["-center", "In front"], { env: app.env });
+  t.after(other.stop);
+  await eventually("the other window in front", async () => (await active()) !== window);
+
+  // The driver hands the keyboard to each page that it looks into, so it may watch only the first
+  // lock: the second one is seen on the screen alone.
+  await app.passTime(60_000);
+  assert.deepEqual(await app.lockReasons(), ["idle"]);
+  await app.waitForText("Unlock your vault");
+  await app.run(() => Promise.allSettled(document.getAnimations().map((each) => each.finished)));
+  const unlockScreen = await drawing();
+  await app.unlock();
+  await app.passTime(60_000);
+  await eventually("the unlock screen", async () => (await drawing()) === unlockScreen);
+  assert.notEqual(await active(), window);
+
+  // As Alt+Tab would, and then keys through the display server, where the focus decides.
+  await xTool(app.env, "xdotool", "windowactivate", "--sync", window);
+  assert.equal(await active(), window);
+  await xTool(app.env, "xdotool", "type", PASSWORD);
+  await xTool(app.env, "xdotool", "key", "Return");
+  await app.waitForText("All items");
+});
