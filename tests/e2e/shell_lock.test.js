@@ -4,8 +4,9 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { openVaultWindow } from "../support/desktop.js";
 import { mainWindow, xTool } from "../support/display.js";
-import { eventually } from "../support/eventually.js";
+import { eventually, PATIENCE_MS } from "../support/eventually.js";
 import { PASSWORD } from "../support/headless.js";
+import { pageProcesses } from "../support/memory.js";
 import { startGroup } from "../support/processes.js";
 
 // Without an idle time from the display server, the program counts from the page's last activity,
@@ -41,4 +42,26 @@ test("a lock in the background leaves the keyboard to the unlock screen", async 
   await xTool(app.env, "xdotool", "type", PASSWORD);
   await xTool(app.env, "xdotool", "key", "Return");
   await app.waitForText("All items");
+});
+
+test("a page too busy to hear of the lock goes all the same, and its process with it", async (t) => {
+  const app = await openVaultWindow(t, IDLE_FROM_CLOCK);
+  const { window } = await mainWindow(app.env);
+  const program = Number(await xTool(app.env, "xdotool", "getwindowpid", window));
+  await app.invoke("set_idle_minutes", { minutes: 1 });
+  const busy = pageProcesses(program);
+  assert.equal(busy.length, 1);
+
+  // Busy for longer than the test waits, so only ending the process can make it go.
+  await app.run((ms) => {
+    addEventListener("tindrell:locked", () => {
+      for (const end = Date.now() + ms; Date.now() < end;);
+    });
+  }, 2 * PATIENCE_MS);
+  await app.passTime(60_000);
+  await eventually("the busy page's process to end", () =>
+    pageProcesses(program).every((each) => !busy.includes(each)),
+  );
+  await app.waitForText("Unlock your vault");
+  assert.equal(await app.isLocked(), true);
 });

@@ -10,6 +10,7 @@
 #include "platform/linux/shell/command_channel.h"
 #include "platform/linux/shell/dialog.h"
 #include "platform/linux/shell/page_files.h"
+#include "platform/linux/shell/retired_view.h"
 #include "platform/linux/shell/scheme.h"
 #include "platform/linux/shell/selection.h"
 #include "platform/linux/shell/theme.h"
@@ -123,17 +124,10 @@ class WebWindow final : public Window {
   }
 
   /// A view of its own gets a process of its own, and the old process ends with the old view.
-  /// That view first runs the scripts sent to it before, such as the event that says why it goes:
-  /// scripts run in the order they came.
   void replace_view() {
     WebKitWebView* old = std::exchange(view_, create_web_view(context_.get()));
     open_page();
-    webkit_web_view_evaluate_javascript(
-        old, "0", -1, nullptr, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* /*result*/, void* /*data*/) {
-          gtk_widget_destroy(GTK_WIDGET(view));
-        },
-        nullptr);
+    retire_view(old);
     gtk_container_remove(GTK_CONTAINER(window_.get()), GTK_WIDGET(old));
     gtk_container_add(GTK_CONTAINER(window_.get()), GTK_WIDGET(view_));
     gtk_widget_show(GTK_WIDGET(view_));

@@ -1,0 +1,60 @@
+#include "platform/linux/shell/retired_view.h"
+
+#include <utility>
+
+#include "platform/linux/gobject.h"
+
+namespace tindrell::platform {
+namespace {
+
+/// Enough for a page at rest to hear why it goes, and all that a busy or hung page may keep what it
+/// holds for.
+constexpr guint kLastWordsMs = 1000;
+
+/// Held by the view's last script and by the deadline: the first of the two to come ends the view,
+/// and the second frees this.
+struct Retirement {
+  Object<WebKitWebView> view;
+  bool over = false;
+  int waiting = 2;
+};
+
+/// A page that has heard everything is closed, and its process ends by itself once it has handed
+/// on what it was storing. One that has not is ended where it stands.
+void settle(Retirement* retirement, bool heard) {
+  if (!std::exchange(retirement->over, true)) {
+    heard ? gtk_widget_destroy(GTK_WIDGET(retirement->view.get()))
+          : end_view(retirement->view.get());
+  }
+  if (--retirement->waiting == 0) delete retirement;
+}
+
+}  // namespace
+
+void retire_view(WebKitWebView* view) {
+  auto* retirement = new Retirement{.view = retain(view)};
+  // Scripts run in the order they came, so this one ends after every earlier one.
+  webkit_web_view_evaluate_javascript(
+      view, "0", -1, nullptr, nullptr, nullptr,
+      [](GObject* /*view*/, GAsyncResult* /*result*/, void* data) {
+        settle(static_cast<Retirement*>(data), true);
+      },
+      retirement);
+  g_timeout_add(
+      kLastWordsMs,
+      [](void* data) {
+        settle(static_cast<Retirement*>(data), false);
+        return G_SOURCE_REMOVE;
+      },
+      retirement);
+}
+
+void end_view(WebKitWebView* view) {
+  // Closed first, the page is gone before its process: nothing takes the end for a crash, and the
+  // view does not load the page again.
+  const Object<WebKitWebView> kept = retain(view);
+  gtk_widget_destroy(GTK_WIDGET(view));
+  webkit_web_view_terminate_web_process(view);
+}
+
+}  // namespace tindrell::platform
