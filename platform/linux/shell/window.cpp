@@ -64,7 +64,7 @@ class WebWindow final : public Window {
 
   void emit(std::string_view event, std::string_view payload) override {
     post_to_gtk([this, event = std::string(event), payload = SecretText(payload)] {
-      dispatch_event(view_, event, payload);
+      if (view_) dispatch_event(view_, event, payload);
     });
   }
 
@@ -76,7 +76,16 @@ class WebWindow final : public Window {
   }
 
   void forget_page() override {
-    post_to_gtk([this] { replace_view(); });
+    post_to_gtk([this] {
+      if (view_) replace_view();
+    });
+  }
+
+  void end_page() override {
+    post_to_gtk([this] {
+      if (WebKitWebView* last = std::exchange(view_, nullptr)) end_view(last);
+      gtk_widget_hide(widget());
+    });
   }
 
   void set_title_bar_colors(Color background, Color text) override {
@@ -180,7 +189,8 @@ class WebWindow final : public Window {
   Object<WebKitWebContext> context_;
   CommandChannel channel_{context_.get(), [this](Invoke invoke) { deliver(std::move(invoke)); }};
   Object<GtkWindow> window_ = retain(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
-  WebKitWebView* view_ = create_web_view(context_.get());  ///< Owned by the window.
+  /// Owned by the window; null once the page has ended for good.
+  WebKitWebView* view_ = create_web_view(context_.get());
   TitleBar title_bar_{window_.get(), config_.title};
   Selection clipboard_;
   std::optional<Tray> tray_;
