@@ -9,8 +9,8 @@ import { PASSWORD } from "../support/headless.js";
 import { pageProcesses } from "../support/memory.js";
 import { startGroup } from "../support/processes.js";
 
-// Without an idle time from the display server, the program counts from the page's last activity,
-// on the clock that the test moves.
+// Told that it runs under Wayland, with no compositor on a bus to ask, the program counts the idle
+// time from the page's last activity, on the clock that the test moves.
 const IDLE_FROM_CLOCK = { WAYLAND_DISPLAY: "wayland-0", GDK_BACKEND: "x11" };
 
 test("a lock in the background leaves the keyboard to the unlock screen", async (t) => {

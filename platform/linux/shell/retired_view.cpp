@@ -7,8 +7,8 @@
 namespace tindrell::platform {
 namespace {
 
-/// Enough for a page at rest to hear why it goes, and all that a busy or hung page may keep what it
-/// holds for.
+/// A page at rest hears why it goes within milliseconds; a busy or hung one keeps what it holds no
+/// longer than this.
 constexpr guint kLastWordsMs = 1000;
 
 /// Held by the view's last script and by the deadline: the first of the two to come ends the view,
