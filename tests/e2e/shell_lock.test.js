@@ -7,7 +7,7 @@ import { mainWindow, xTool } from "../support/display.js";
 import { eventually, PATIENCE_MS } from "../support/eventually.js";
 import { PASSWORD } from "../support/headless.js";
 import { pageProcesses } from "../support/memory.js";
-import { startGroup } from "../support/processes.js";
+import { isRunning, startGroup } from "../support/processes.js";
 
 // Told that it runs under Wayland, with no compositor on a bus to ask, the program counts the idle
 // time from the page's last activity, on the clock that the test moves.
@@ -44,24 +44,37 @@ test("a lock in the background leaves the keyboard to the unlock screen", async 
   await app.waitForText("All items");
 });
 
-test("a page too busy to hear of the lock goes all the same, and its process with it", async (t) => {
-  const app = await openVaultWindow(t, IDLE_FROM_CLOCK);
-  const { window } = await mainWindow(app.env);
-  const program = Number(await xTool(app.env, "xdotool", "getwindowpid", window));
-  await app.invoke("set_idle_minutes", { minutes: 1 });
-  const busy = pageProcesses(program);
-  assert.equal(busy.length, 1);
+// Busy, the page still answers WebKit, which would end its process some seconds after the page
+// has been closed; stopped, it answers nothing, and only the program can end it.
+const stalls = {
+  busy: (app) =>
+    app.run((ms) => {
+      addEventListener("tindrell:locked", () => {
+        for (const end = Date.now() + ms; Date.now() < end;);
+      });
+    }, 2 * PATIENCE_MS),
+  stopped: (app, [page], t) => {
+    process.kill(page, "SIGSTOP");
+    t.after(() => isRunning(page) && process.kill(page, "SIGCONT")); // So that it can be ended.
+  },
+};
 
-  // Busy for longer than the test waits, so only ending the process can make it go.
-  await app.run((ms) => {
-    addEventListener("tindrell:locked", () => {
-      for (const end = Date.now() + ms; Date.now() < end;);
-    });
-  }, 2 * PATIENCE_MS);
-  await app.passTime(60_000);
-  await eventually("the busy page's process to end", () =>
-    pageProcesses(program).every((each) => !busy.includes(each)),
-  );
-  await app.waitForText("Unlock your vault");
-  assert.equal(await app.isLocked(), true);
-});
+for (const [stall, keepFromHearing] of Object.entries(stalls)) {
+  test(`a page ${stall} when the lock comes goes all the same, and its process with it`, async (t) => {
+    const app = await openVaultWindow(t, IDLE_FROM_CLOCK);
+    const { window } = await mainWindow(app.env);
+    const program = Number(await xTool(app.env, "xdotool", "getwindowpid", window));
+    await app.invoke("set_idle_minutes", { minutes: 1 });
+    const old = pageProcesses(program);
+    assert.equal(old.length, 1);
+
+    // For longer than the test waits, so only ending the process can make it go.
+    await keepFromHearing(app, old, t);
+    await app.passTime(60_000);
+    await eventually("the old page's process to end", () =>
+      pageProcesses(program).every((each) => !old.includes(each)),
+    );
+    await app.waitForText("Unlock your vault");
+    assert.equal(await app.isLocked(), true);
+  });
+}
