@@ -1,6 +1,7 @@
 // What a lock does to the real window: the page that goes, and the one that takes its place.
 
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import { openVaultWindow } from "../support/desktop.js";
 import { mainWindow, xTool } from "../support/display.js";
@@ -77,4 +78,30 @@ for (const [stall, keepFromHearing] of Object.entries(stalls)) {
     await app.waitForText("Unlock your vault");
     assert.equal(await app.isLocked(), true);
   });
+}
+
+test("a stopped page that a lock has just put away is ended when Tindrell quits", async (t) => {
+  const app = await openVaultWindow(t, IDLE_FROM_CLOCK);
+  const { window } = await mainWindow(app.env);
+  const program = Number(await xTool(app.env, "xdotool", "getwindowpid", window));
+  await app.invoke("set_idle_minutes", { minutes: 1 });
+  const old = pageProcesses(program);
+  await stalls.stopped(app, old, t);
+
+  // Quitting comes well within the second that the old page is given, so no deadline ends it.
+  await app.passTime(60_000);
+  await eventually("the page that takes its place", () =>
+    pageProcesses(program).some((each) => !old.includes(each)),
+  );
+  process.kill(program, "SIGTERM");
+  await eventually("the old page's process to end", () => ended(program) && ended(old[0]));
+});
+
+/** Whether the process has ended, as a zombie that nobody has reaped yet too. */
+function ended(pid) {
+  try {
+    return /^State:\s+Z/m.test(readFileSync(`/proc/${pid}/status`, "utf8"));
+  } catch {
+    return true;
+  }
 }

@@ -1,5 +1,6 @@
 #include "platform/linux/shell/retired_view.h"
 
+#include <set>
 #include <utility>
 
 #include "platform/linux/gobject.h"
@@ -19,13 +20,22 @@ struct Retirement {
   int waiting = 2;
 };
 
+/// The views retired on the GTK thread that have not been ended yet.
+std::set<Retirement*>& unsettled() {
+  static std::set<Retirement*> retirements;
+  return retirements;
+}
+
 /// A page that has heard everything is closed, and its process ends by itself once it has handed
-/// on what it was storing. One that has not is ended where it stands.
+/// on what it was storing. One that has not is ended where it stands. Only the first call acts.
+void end_once(Retirement* retirement, bool heard) {
+  if (std::exchange(retirement->over, true)) return;
+  unsettled().erase(retirement);
+  heard ? gtk_widget_destroy(GTK_WIDGET(retirement->view.get())) : end_view(retirement->view.get());
+}
+
 void settle(Retirement* retirement, bool heard) {
-  if (!std::exchange(retirement->over, true)) {
-    heard ? gtk_widget_destroy(GTK_WIDGET(retirement->view.get()))
-          : end_view(retirement->view.get());
-  }
+  end_once(retirement, heard);
   if (--retirement->waiting == 0) delete retirement;
 }
 
@@ -33,6 +43,7 @@ void settle(Retirement* retirement, bool heard) {
 
 void retire_view(WebKitWebView* view) {
   auto* retirement = new Retirement{.view = retain(view)};
+  unsettled().insert(retirement);
   // Scripts run in the order they came, so this one ends after every earlier one.
   webkit_web_view_evaluate_javascript(
       view, "0", -1, nullptr, nullptr, nullptr,
@@ -47,6 +58,11 @@ void retire_view(WebKitWebView* view) {
         return G_SOURCE_REMOVE;
       },
       retirement);
+}
+
+void end_retired_views() {
+  // Each is still waited on by its script and its deadline, which free it.
+  for (Retirement* retirement : std::set(unsettled())) end_once(retirement, false);
 }
 
 void end_view(WebKitWebView* view) {

@@ -11,6 +11,10 @@ namespace tindrell::platform {
 /// before taking the view out of its window.
 void retire_view(WebKitWebView* view);
 
+/// Ends every retired view that is still given time, and its process: for quitting, when no
+/// deadline would come.
+void end_retired_views();
+
 /// Ends the view's process at once and destroys the view.
 void end_view(WebKitWebView* view);
 

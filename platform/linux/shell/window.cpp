@@ -84,6 +84,7 @@ class WebWindow final : public Window {
   void end_page() override {
     post_to_gtk([this] {
       if (WebKitWebView* last = std::exchange(view_, nullptr)) end_view(last);
+      end_retired_views();
       gtk_widget_hide(widget());
     });
   }
