@@ -53,6 +53,9 @@ class Shell {
   /// Ends the process that runs the page, so that nothing the page saw or was typed into it
   /// outlives it, and then shows the page afresh. Events sent before reach the old page first.
   virtual void forget_page() = 0;
+  /// Ends the page's process at once, and with it the window's page for good: for quitting, when
+  /// nothing is left to show. Events and `forget_page` then do nothing.
+  virtual void end_page() = 0;
   virtual void set_title_bar_colors(Color background, Color text) = 0;
   /// Ends the event loop; the program then exits with `status`.
   virtual void exit(int status) = 0;

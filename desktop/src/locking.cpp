@@ -19,7 +19,8 @@ void lock_and_notify(App& app, LockReason reason) {
 }
 
 void quit(App& app) {
-  lock_vault(app);
+  app.vault->lock();
+  app.shell.end_page();  // The program goes next, so no page takes the place of this one.
   revoke_ticket_with_deadline(*app.sync);
   app.shell.exit(0);
 }

@@ -97,6 +97,8 @@ TEST_F(Locking, TheTrayOpensLocksAndQuits) {
   must(shell_.click_tray("Quit"));
   EXPECT_TRUE(locked());
   EXPECT_THAT(take_locks(), IsEmpty());
+  EXPECT_EQ(shell_.times_page_ended, 1);
+  EXPECT_EQ(shell_.times_page_forgotten, 0);  // Which would start a page on the way out.
   EXPECT_EQ(exit_status_, 0);
 }
 

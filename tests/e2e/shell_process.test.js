@@ -2,25 +2,28 @@
 
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
-import { mkdir, readFile, writeFile } from "node:fs/promises";
+import { mkdir, readdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 import { bareDesktop } from "../support/desktop.js";
 import { mainWindow, xTool } from "../support/display.js";
 import { eventually } from "../support/eventually.js";
 import { programPath } from "../support/headless.js";
+import { isRunning } from "../support/processes.js";
 
 const PRIMARY_BUTTON_COLOR = "#19604F";
+
+async function showsFirstScreen(env) {
+  const colors = await xTool(env, "convert", "x:root", "-depth", 8, "-unique-colors", "txt:");
+  return colors.includes(PRIMARY_BUTTON_COLOR);
+}
 
 for (const signal of ["SIGTERM", "SIGINT"]) {
   test(`draws its page on a bare display and quits on ${signal}`, async (t) => {
     const { env, dataDir, launch } = await bareDesktop(t);
     const program = launch();
 
-    const colors = () => xTool(env, "convert", "x:root", "-depth", 8, "-unique-colors", "txt:");
-    await eventually("the first screen", async () =>
-      (await colors()).includes(PRIMARY_BUTTON_COLOR),
-    );
+    await eventually("the first screen", () => showsFirstScreen(env));
     assert.ok(await mainWindow(env));
     assert.ok(existsSync(join(dataDir, "vault.sqlite")));
 
@@ -29,6 +32,23 @@ for (const signal of ["SIGTERM", "SIGINT"]) {
     assert.doesNotMatch(program.log(), /CRITICAL/);
   });
 }
+
+test("quitting ends the page's process and starts no other", async (t) => {
+  const { env, launch } = await bareDesktop(t);
+  // The dynamic linker writes a file for each program that starts.
+  const starts = join(env.HOME, "starts");
+  const program = launch({ LD_DEBUG: "files", LD_DEBUG_OUTPUT: starts });
+  await eventually("the first screen", () => showsFirstScreen(env));
+
+  process.kill(program.pid, "SIGTERM");
+  assert.deepEqual(await program.ended, [0, null], program.log());
+  await eventually("every process of the program to end", () => !isRunning(-program.pid));
+  const pages = [];
+  for (const file of await readdir(env.HOME)) {
+    if (file.startsWith("starts.")) pages.push(await readFile(join(env.HOME, file), "utf8"));
+  }
+  assert.equal(pages.filter((log) => log.includes("/WebKitWebProcess")).length, 1);
+});
 
 async function damageVault(dataDir) {
   const vault = join(dataDir, "vault.sqlite");

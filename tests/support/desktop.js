@@ -64,11 +64,11 @@ export async function startPanel(bus) {
 
 /**
  * The automated window on a new, open vault. Its clock stands still but for `passTime(ms)`, and
- * `lockReasons()` lists the "locked" events that have reached the page.
+ * `lockReasons()` lists the "locked" events that have reached the page. `options` go to `openVault`.
  */
-export async function openVaultWindow(t, env = {}) {
+export async function openVaultWindow(t, env = {}, options = {}) {
   const clock = await testClock();
-  const app = await openVault(t, { env: { ...clock.env, ...env } });
+  const app = await openVault(t, { ...options, env: { ...clock.env, ...env } });
   t.after(clock.remove);
 
   // The page goes with the lock, so the reasons are kept where the next page can read them.

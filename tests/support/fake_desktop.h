@@ -19,6 +19,7 @@ class FakeShell final : public platform::Shell {
   void emit(std::string_view event, std::string_view payload) override { on_event(event, payload); }
   void bring_forward() override { ++times_brought_forward; }
   void forget_page() override { ++times_page_forgotten; }
+  void end_page() override { ++times_page_ended; }
   void set_title_bar_colors(platform::Color background, platform::Color text) override {
     *title_bar.lock() = TitleBar(background, text);
   }
@@ -39,6 +40,7 @@ class FakeShell final : public platform::Shell {
   std::function<void(int status)> on_exit;
   std::atomic<uint64_t> times_brought_forward = 0;
   std::atomic<uint64_t> times_page_forgotten = 0;
+  std::atomic<uint64_t> times_page_ended = 0;
   Guarded<std::optional<TitleBar>> title_bar;
   std::vector<platform::TrayItem> tray;
 };

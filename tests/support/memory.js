@@ -105,6 +105,19 @@ export function processTree(pid) {
   return tree;
 }
 
+/** The processes under `pid` that run web pages, but for those that have ended already. */
+export const pageProcesses = (pid) =>
+  processTree(pid).filter((each) => {
+    try {
+      return (
+        /^WebKitWebProces\n$/.test(procFile(each, "comm")) &&
+        !/^State:\s+Z/m.test(procFile(each, "status"))
+      );
+    } catch {
+      return false; // It has ended meanwhile.
+    }
+  });
+
 /**
  * As `findInMemory`, over the process and its descendants, or with `descendants` over those alone;
  * each place names its process.

@@ -29,6 +29,16 @@ export function terminate(pid) {
   }
 }
 
+/** Whether the process runs, or with the negative of a group's id, whether any of the group does. */
+export function isRunning(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch (error) {
+    return error.code === "EPERM";
+  }
+}
+
 /**
  * Starts a process in a group of its own, so that `stop` also ends whatever it has started.
  * `ended` is a promise of its status and signal, and `log` gives its standard error so far.

@@ -11,6 +11,7 @@
 #include "platform/linux/shell/dialog.h"
 #include "platform/linux/shell/instance.h"
 #include "platform/linux/shell/page_files.h"
+#include "platform/linux/shell/retired_view.h"
 #include "platform/linux/shell/scheme.h"
 #include "platform/linux/shell/selection.h"
 #include "platform/linux/shell/theme.h"
@@ -67,7 +68,7 @@ class WebWindow final : public Window {
 
   void emit(std::string_view event, std::string_view payload) override {
     post_to_gtk([this, event = std::string(event), payload = SecretText(payload)] {
-      dispatch_event(view_, event, payload);
+      if (view_) dispatch_event(view_, event, payload);
     });
   }
 
@@ -79,7 +80,17 @@ class WebWindow final : public Window {
   }
 
   void forget_page() override {
-    post_to_gtk([this] { replace_view(); });
+    post_to_gtk([this] {
+      if (view_) replace_view();
+    });
+  }
+
+  void end_page() override {
+    post_to_gtk([this] {
+      if (WebKitWebView* last = std::exchange(view_, nullptr)) end_view(last);
+      end_retired_views();
+      gtk_widget_hide(widget());
+    });
   }
 
   void set_title_bar_colors(Color background, Color text) override {
@@ -130,21 +141,16 @@ class WebWindow final : public Window {
   }
 
   /// A view of its own gets a process of its own, and the old process ends with the old view.
-  /// That view first runs the scripts sent to it before, such as the event that says why it goes:
-  /// scripts run in the order they came.
   void replace_view() {
     WebKitWebView* old = std::exchange(view_, create_web_view(context_.get()));
     open_page();
-    webkit_web_view_evaluate_javascript(
-        old, "0", -1, nullptr, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* /*result*/, void* /*data*/) {
-          gtk_widget_destroy(GTK_WIDGET(view));
-        },
-        nullptr);
+    retire_view(old);
     gtk_container_remove(GTK_CONTAINER(window_.get()), GTK_WIDGET(old));
     gtk_container_add(GTK_CONTAINER(window_.get()), GTK_WIDGET(view_));
     gtk_widget_show(GTK_WIDGET(view_));
-    if (gtk_window_is_active(window_.get())) gtk_widget_grab_focus(GTK_WIDGET(view_));
+    // The old view took the window's focus with it. An inactive or hidden window keeps the new one
+    // as the widget that gets the keyboard once the window is active again.
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
   }
 
   /// Closing hides the window while a tray icon can bring it back. Without one nothing else would
@@ -192,7 +198,8 @@ class WebWindow final : public Window {
   Object<WebKitWebContext> context_;
   CommandChannel channel_{context_.get(), [this](Invoke invoke) { deliver(std::move(invoke)); }};
   Object<GtkWindow> window_ = retain(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
-  WebKitWebView* view_ = create_web_view(context_.get());  ///< Owned by the window.
+  /// Owned by the window; null once the page has ended for good.
+  WebKitWebView* view_ = create_web_view(context_.get());
   TitleBar title_bar_{window_.get(), config_.title};
   Selection clipboard_;
   std::optional<Tray> tray_;

@@ -1,0 +1,76 @@
+#include "platform/linux/shell/retired_view.h"
+
+#include <set>
+#include <utility>
+
+#include "platform/linux/gobject.h"
+
+namespace tindrell::platform {
+namespace {
+
+/// A page at rest hears why it goes within milliseconds; a busy or hung one keeps what it holds no
+/// longer than this.
+constexpr guint kLastWordsMs = 1000;
+
+/// Held by the view's last script and by the deadline: the first of the two to come ends the view,
+/// and the second frees this.
+struct Retirement {
+  Object<WebKitWebView> view;
+  bool over = false;
+  int waiting = 2;
+};
+
+/// The views retired on the GTK thread that have not been ended yet.
+std::set<Retirement*>& unsettled() {
+  static std::set<Retirement*> retirements;
+  return retirements;
+}
+
+/// A page that has heard everything is closed, and its process ends by itself once it has handed
+/// on what it was storing. One that has not is ended where it stands. Only the first call acts.
+void end_once(Retirement* retirement, bool heard) {
+  if (std::exchange(retirement->over, true)) return;
+  unsettled().erase(retirement);
+  heard ? gtk_widget_destroy(GTK_WIDGET(retirement->view.get())) : end_view(retirement->view.get());
+}
+
+void settle(Retirement* retirement, bool heard) {
+  end_once(retirement, heard);
+  if (--retirement->waiting == 0) delete retirement;
+}
+
+}  // namespace
+
+void retire_view(WebKitWebView* view) {
+  auto* retirement = new Retirement{.view = retain(view)};
+  unsettled().insert(retirement);
+  // Scripts run in the order they came, so this one ends after every earlier one.
+  webkit_web_view_evaluate_javascript(
+      view, "0", -1, nullptr, nullptr, nullptr,
+      [](GObject* /*view*/, GAsyncResult* /*result*/, void* data) {
+        settle(static_cast<Retirement*>(data), true);
+      },
+      retirement);
+  g_timeout_add(
+      kLastWordsMs,
+      [](void* data) {
+        settle(static_cast<Retirement*>(data), false);
+        return G_SOURCE_REMOVE;
+      },
+      retirement);
+}
+
+void end_retired_views() {
+  // Each is still waited on by its script and its deadline, which free it.
+  for (Retirement* retirement : std::set(unsettled())) end_once(retirement, false);
+}
+
+void end_view(WebKitWebView* view) {
+  // Closed first, the page is gone before its process: nothing takes the end for a crash, and the
+  // view does not load the page again.
+  const Object<WebKitWebView> kept = retain(view);
+  gtk_widget_destroy(GTK_WIDGET(view));
+  webkit_web_view_terminate_web_process(view);
+}
+
+}  // namespace tindrell::platform
