@@ -64,7 +64,7 @@ SyncResult<void> exchange_changes(const SyncContext& context, const VaultRow& ro
 
   const uint32_t pushed_before = report.pushed;
   const uint32_t pulled_before = report.pulled;
-  const SyncResult<void> pushed = push_changes(context, vault, report);
+  SyncResult<void> pushed = push_changes(context, vault, report);
   // Nothing more goes to a server caught lying about this vault, not even a manifest.
   if (!pushed && pushed.error().kind == SyncError::IntegrityAlarm) return pushed;
   Outcome outcome;
