@@ -1,14 +1,13 @@
 // What a lock does to the real window: the page that goes, and the one that takes its place.
 
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import { openVaultWindow } from "../support/desktop.js";
 import { mainWindow, xTool } from "../support/display.js";
 import { eventually, PATIENCE_MS } from "../support/eventually.js";
 import { PASSWORD } from "../support/headless.js";
 import { pageProcesses } from "../support/memory.js";
-import { isRunning, startGroup } from "../support/processes.js";
+import { hasEnded, isRunning, startGroup } from "../support/processes.js";
 
 // Told that it runs under Wayland, with no compositor on a bus to ask, the program counts the idle
 // time from the page's last activity, on the clock that the test moves.
@@ -94,14 +93,5 @@ test("a stopped page that a lock has just put away is ended when Tindrell quits"
     pageProcesses(program).some((each) => !old.includes(each)),
   );
   process.kill(program, "SIGTERM");
-  await eventually("the old page's process to end", () => ended(program) && ended(old[0]));
+  await eventually("the old page's process to end", () => hasEnded(program) && hasEnded(old[0]));
 });
-
-/** Whether the process has ended, as a zombie that nobody has reaped yet too. */
-function ended(pid) {
-  try {
-    return /^State:\s+Z/m.test(readFileSync(`/proc/${pid}/status`, "utf8"));
-  } catch {
-    return true;
-  }
-}

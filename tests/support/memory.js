@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { randomBytes } from "node:crypto";
 import { closeSync, openSync, readdirSync, readFileSync, readSync } from "node:fs";
 import { eventually } from "./eventually.js";
+import { hasEnded } from "./processes.js";
 
 const PAGE = 4096;
 const PAGES_PER_READ = 4096;
@@ -109,10 +110,7 @@ export function processTree(pid) {
 export const pageProcesses = (pid) =>
   processTree(pid).filter((each) => {
     try {
-      return (
-        /^WebKitWebProces\n$/.test(procFile(each, "comm")) &&
-        !/^State:\s+Z/m.test(procFile(each, "status"))
-      );
+      return /^WebKitWebProces\n$/.test(procFile(each, "comm")) && !hasEnded(each);
     } catch {
       return false; // It has ended meanwhile.
     }
