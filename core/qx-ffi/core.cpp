@@ -3,6 +3,17 @@
 #include "qx-sync/client/server_settings.h"
 
 namespace tindrell {
+namespace {
+
+/// Whether a server holds the account: this device signed in to it there, or synced a vault of it.
+CoreResult<bool> known_to_a_server(Store& store) {
+  if (TRY(store.meta_get(kSessionKey))) return true;
+  const std::vector<VaultRow> vaults = TRY(store.vault_list());
+  return std::ranges::any_of(
+      vaults, [](const VaultRow& row) { return row.cursor != 0 || row.manifest_version != 0; });
+}
+
+}  // namespace
 
 CoreResult<std::shared_ptr<Core>> Core::open(std::shared_ptr<Store> store, Clock& clock) {
   CoreState state;
@@ -68,8 +79,11 @@ CoreResult<void> Core::configure_server(std::string url, std::vector<std::string
 
 CoreResult<void> Core::forget_server() {
   const auto state = state_.lock();
-  // An account signs in to its server with this session: only a device without one may drop it.
-  if (state->account) return fail(CoreError::invalid("an account already exists on this device"));
+  // An account signs in to its server with this session, and its vaults go on from what that server
+  // sent: only an account that no server holds yet may drop them.
+  if (state->account && TRY(known_to_a_server(*store_))) {
+    return fail(CoreError::invalid("an account already exists on this device"));
+  }
   TRY(store_->transaction([&]() -> CoreResult<void> {
     TRY(store_->meta_delete(kSessionKey));
     TRY(store_->meta_delete(kServerKey));

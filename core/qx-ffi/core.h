@@ -54,8 +54,8 @@ class Core {
   CoreResult<void> set_device(std::shared_ptr<DeviceSigner> signer, std::string name,
                               Platform platform);
   CoreResult<void> configure_server(std::string url, std::vector<std::string> pins);
-  /// Drops the server settings and the session with them, both or neither. Refused once the
-  /// device holds an account.
+  /// Drops the server settings and the session with them, both or neither. Refused once a server
+  /// holds the device's account: the device has signed in to it there, or synced a vault of it.
   CoreResult<void> forget_server();
 
   // The account (account.cpp).

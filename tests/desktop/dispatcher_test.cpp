@@ -20,7 +20,7 @@ TEST(CommandTable, HasEachNameOnceAndRunsSlowWorkAsTasks) {
     EXPECT_TRUE(names.insert(command.name).second) << command.name;
     if (command.runs == desktop::Runs::Task) tasks.push_back(command.name);
   }
-  EXPECT_EQ(names.size(), 54U);
+  EXPECT_EQ(names.size(), 55U);
   EXPECT_THAT(
       tasks,
       testing::UnorderedElementsAreArray(split_white_space(

@@ -141,7 +141,7 @@ TEST_F(Account, KeepsServerSettingsAsGivenOnceTheyPassTheRules) {
   EXPECT_THAT(server.pins, testing::ElementsAre(pin));
 }
 
-TEST_F(Account, ForgetsItsServerAndSessionTogetherAndOnlyWithoutAnAccount) {
+TEST_F(Account, ForgetsItsServerAndSessionTogetherAndOnlyWithoutAnAccountOnTheServer) {
   const auto set_up = [&] {
     must(core->configure_server("https://sync.example", {}));
     must(core->store().meta_put(kSessionKey, bytes_of("token")));
@@ -171,6 +171,37 @@ TEST_F(Account, ForgetsItsServerAndSessionTogetherAndOnlyWithoutAnAccount) {
             "invalid input: an account already exists on this device");
   EXPECT_EQ(stored(), std::pair(true, true));
   EXPECT_TRUE(core->lock_state()->server);
+}
+
+TEST_F(Account, KeepsItsServerOnceTheServerHoldsTheAccount) {
+  create_account();
+  const Uuid vault_id = core->lock_state()->account->primary_vault;
+  const auto change_vault = [&](void (*change)(VaultRow&)) {
+    VaultRow row = must(core->store().existing_vault(vault_id));
+    change(row);
+    must(core->store().vault_put(row));
+  };
+  const struct {
+    const char* state;
+    std::function<void()> reach;
+    bool kept;
+  } cases[] = {
+      {"made here only", [] {}, false},
+      {"signed in", [&] { must(core->store().meta_put(kSessionKey, bytes_of("token"))); }, true},
+      {"pulled from", [&] { change_vault([](VaultRow& row) { row.cursor = 1; }); }, true},
+      {"signed for", [&] { change_vault([](VaultRow& row) { row.manifest_version = 1; }); }, true},
+  };
+  for (const auto& [state, reach, kept] : cases) {
+    SCOPED_TRACE(state);
+    must(core->configure_server("https://sync.example", {}));
+    reach();
+    EXPECT_EQ(outcome(core->forget_server()),
+              kept ? "invalid input: an account already exists on this device" : "ok");
+    reopen();
+    EXPECT_EQ(core->lock_state()->server.has_value(), kept);
+    must(core->store().meta_delete(kSessionKey));
+    change_vault([](VaultRow& row) { row.cursor = row.manifest_version = 0; });
+  }
 }
 
 }  // namespace

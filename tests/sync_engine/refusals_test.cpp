@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "qx-sync/client/vaults.h"
 #include "qx-sync/engine/records.h"
 #include "tests/support/syncing_device.h"
@@ -8,6 +10,16 @@ namespace {
 using testing::HasSubstr;
 
 constexpr int kEveryTime = 1'000'000;
+
+/// The answers of a server that takes nothing now, from anyone.
+struct Overload {
+  int status;
+  const char* code;
+
+  std::string sentence() const { return fmt::format("server error {}: {}: refused", status, code); }
+};
+constexpr Overload kOverloads[] = {
+    {503, "unavailable"}, {429, "rate_limited"}, {502, "bad_gateway"}, {504, "gateway_timeout"}};
 
 /// The laptop has a second vault, which syncs after the first and which the server does not know
 /// yet.
@@ -88,6 +100,66 @@ TEST_F(Refusals, AnItemThatTheServerNeverTakesHoldsBackNoOtherItemOrVault) {
   EXPECT_EQ(state_in_second(elsewhere), ItemState::Clean);
 }
 
+TEST_F(Refusals, AnOverloadedServerGetsOneWriteAndLaterEveryRow) {
+  laptop.sync();
+  for (const Overload& overload : kOverloads) {
+    SCOPED_TRACE(overload.status);
+    std::map<std::string, std::string> passwords;
+    for (int n = 0; n < 12; ++n) {
+      const std::string password = fmt::format("{} {}", overload.code, n);
+      passwords[laptop.add_login("Login", password)] = password;
+    }
+    const size_t writes = server.requests(kPutItem).size();
+    const size_t manifests = server.requests(kPutManifest).size();
+    refuse(kPutItem, overload.status, overload.code);
+
+    EXPECT_EQ(outcome(laptop.try_sync()), overload.sentence());
+    EXPECT_EQ(server.requests(kPutItem).size(), writes + 1);
+    EXPECT_EQ(server.requests(kPutManifest).size(), manifests);
+    for (const auto& [item, password] : passwords) {
+      EXPECT_EQ(laptop.row(item)->state, ItemState::Pending);
+      EXPECT_EQ(laptop.password(item), password);
+    }
+
+    server.control("clear");
+    laptop.sync();
+    desktop.sync();
+    for (const auto& [item, password] : passwords) {
+      EXPECT_EQ(laptop.row(item)->state, ItemState::Clean);
+      EXPECT_EQ(desktop.password(item), password);
+    }
+  }
+}
+
+TEST_F(Refusals, AnOverloadAnywhereEndsTheRunWithItsAnswer) {
+  // Only the first run creates the second vault on the server, so that place comes first.
+  const std::pair<std::string, Overload> places[] = {
+      {"POST /v1/vaults", kOverloads[0]}, {"GET /v1/vaults", kOverloads[1]},
+      {kChanges, kOverloads[2]},          {kGetManifest, kOverloads[3]},
+      {kPutManifest, kOverloads[0]},
+  };
+  for (const auto& [match, overload] : places) {
+    SCOPED_TRACE(match);
+    laptop.set_password(id, match);
+    const Uuid later = add_to_second(match);
+    const size_t before = server.requests().size();
+    refuse(match, overload.status, overload.code);
+
+    EXPECT_EQ(outcome(laptop.try_sync()), overload.sentence());
+    const json::Value requests = server.requests();
+    size_t overloaded = before;
+    while (overloaded < requests.size() &&
+           json::find_unsigned(requests[overloaded], "status") != uint64_t(overload.status)) {
+      ++overloaded;
+    }
+    EXPECT_EQ(overloaded + 1, requests.size()) << "the run went on past the overload";
+
+    server.control("clear");
+    expect_in_step(id, match);
+    EXPECT_EQ(state_in_second(later), ItemState::Clean);
+  }
+}
+
 TEST_F(Refusals, AVaultWhoseSyncFailsHoldsBackNoLaterVault) {
   const std::string first = "/v1/vaults/" + to_string(laptop.vault_id());
   const struct {
@@ -96,7 +168,7 @@ TEST_F(Refusals, AVaultWhoseSyncFailsHoldsBackNoLaterVault) {
     std::string code;
     std::string sentence;
   } failures[] = {
-      {"GET " + first + "/changes", 503, "unavailable", "server error 503: unavailable: refused"},
+      {"GET " + first + "/changes", 500, "internal", "server error 500: internal: refused"},
       {"PUT " + first + "/items/*", 412, "revision_conflict", "internal error: revision conflict"},
       {"PUT " + first + "/manifest", 409, "version_conflict", "internal error: version conflict"},
   };
@@ -115,7 +187,7 @@ TEST_F(Refusals, AVaultWhoseSyncFailsHoldsBackNoLaterVault) {
 
 TEST_F(Refusals, AnAlarmInALaterVaultOutweighsAFailureBeforeIt) {
   laptop.sync();
-  refuse("GET /v1/vaults/" + to_string(laptop.vault_id()) + "/changes", 503, "unavailable");
+  refuse("GET /v1/vaults/" + to_string(laptop.vault_id()) + "/changes", 500, "internal");
   server.answer("GET /v1/vaults/" + to_string(second_id) + "/manifest", 404, "{}");
   EXPECT_THAT(outcome(laptop.try_sync()),
               AllOf(HasSubstr("integrity alarm on vault " + to_string(second_id)),

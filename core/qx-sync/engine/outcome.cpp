@@ -3,6 +3,23 @@
 namespace tindrell {
 namespace {
 
+constexpr uint16_t kTooManyRequests = 429;
+constexpr uint16_t kBadGateway = 502;
+constexpr uint16_t kServiceUnavailable = 503;
+constexpr uint16_t kGatewayTimeout = 504;
+
+/// Whether the server, or what stands before it, takes nothing now, whatever is asked of it. Each
+/// further request would only add to its load and fare no better.
+bool is_overloaded(const SyncError& error) {
+  switch (error.status) {
+    case kTooManyRequests:
+    case kBadGateway:
+    case kServiceUnavailable:
+    case kGatewayTimeout: return true;
+    default: return false;
+  }
+}
+
 /// Of two failures, the heavier is the one to report.
 int weight(const SyncError& error) {
   if (ends_exchange(error)) return 2;
@@ -23,7 +40,7 @@ bool ends_exchange(const SyncError& error) {
     case Auth:
     case Signer:
     case Storage: return true;
-    case Server:
+    case Server: return is_overloaded(error);
     case UnexpectedResponse:
     case IntegrityAlarm:
     case Crypto:

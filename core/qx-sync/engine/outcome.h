@@ -7,9 +7,10 @@
 
 namespace tindrell {
 
-/// Whether nothing further of the exchange can go right after `error`: no answer came, the session
-/// or the device is no longer accepted, or the local store failed. Any other error concerns only
-/// the work that met it.
+/// Whether nothing further of the exchange can go right after `error`: no answer came, the server
+/// is overloaded (429, 502, 503, 504), the session or the device is no longer accepted, or the
+/// local store failed. Any other error, such as a server's refusal of one item, concerns only the
+/// work that met it.
 bool ends_exchange(const SyncError& error);
 
 /// The failures of work that goes on by itself, and the one that they add up to: an error that

@@ -74,4 +74,8 @@ Result<void> register_server(App& app, std::string_view setup_code, std::string_
   return {};
 }
 
+Result<void> forget_server(App& app) {
+  return clear_server(*app.sync);
+}
+
 }  // namespace tindrell::desktop

@@ -1,4 +1,4 @@
-import { invoke } from "../ipc.js";
+import { invoke, tryInvoke } from "../ipc.js";
 import { fingerprint } from "../lib/codes.js";
 import { attempt, banner, card, errorLine, submitButton, valueRow } from "../lib/controls.js";
 import { fill, h } from "../lib/dom.js";
@@ -61,9 +61,8 @@ function connectForm(status, redraw) {
   const error = errorLine();
   const submit = submitButton("Connect");
 
-  async function connect() {
+  async function join() {
     const registration = { setupCode: code.value, email: email.value };
-    await invoke("configure_server", { serverUrl: server.value, pins: pins.value });
     const isNewServer = await invoke("server_setup_open");
     if (isNewServer && !registration.setupCode.trim()) {
       throw new Error(
@@ -72,6 +71,18 @@ function connectForm(status, redraw) {
     }
     if (isNewServer || registration.email.trim()) await invoke("register_server", registration);
     else await invoke("sync_now");
+  }
+
+  async function connect() {
+    await invoke("configure_server", { serverUrl: server.value, pins: pins.value });
+    try {
+      await join();
+    } catch (error) {
+      // Else the vault would go on syncing with a server that holds no account of it. The program
+      // keeps the server of an account that a server holds.
+      await tryInvoke("forget_server");
+      throw error;
+    }
     await redraw();
   }
 
