@@ -90,8 +90,8 @@ TEST_F(DeviceKeyTest, MakesANewIdentityOnlyWhenNothingUsableIsStored) {
       {"\xFF", "file", ""},
       {kId, "FILE", ""},
       {kId, "dpapi",
-       "tindrell: the device key in file sealed with this computer's protection key (software "
-       "key) is missing; creating a new device key\n"},
+       "tindrell: the device key is missing from the key store file sealed with this computer's "
+       "protection key (software key); creating a new device key\n"},
   };
   for (const auto& [id, word, log] : cases) {
     store_identity(id, word);

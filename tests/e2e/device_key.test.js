@@ -217,7 +217,7 @@ describe("the device key", { concurrency: 3 }, () => {
     await device.quit();
     assert.equal(
       device.stderr,
-      "tindrell: the device key in TPM (hardware) is missing; creating a new device key\n",
+      "tindrell: the device key is missing from the key store TPM (hardware); creating a new device key\n",
     );
   });
 });

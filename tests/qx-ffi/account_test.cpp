@@ -124,7 +124,9 @@ TEST_F(Account, KeepsServerSettingsAsGivenOnceTheyPassTheRules) {
     EXPECT_EQ(outcome(core->configure_server(url, {pin})), "ok") << url;
   }
   const std::tuple<const char*, std::string, std::string> refused[] = {
-      {"sync.example", pin, "server URL: relative URL without a base"},
+      {"sync.example", pin,
+       "Enter the server's full address, starting with https:// (for example "
+       "https://vault.example.com)."},
       {"http://sync.example", pin, "server URL must use https"},
       {"http://127.0.0.1.example", pin, "server URL must use https"},
       {"http://localhost@sync.example", pin, "server URL must use https"},

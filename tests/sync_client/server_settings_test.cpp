@@ -30,8 +30,22 @@ TEST(ServerAddress, NeedsHttpsToLeaveThisComputer) {
 }
 
 TEST(ServerAddress, IsAnAbsoluteUrlThatAPathCanFollow) {
-  EXPECT_THAT(outcome(check_server_url("example.com")),
-              testing::StartsWith("configuration: server URL: "));
+  const std::string what_to_type =
+      "configuration: Enter the server's full address, starting with https:// (for example "
+      "https://vault.example.com).";
+  const std::pair<const char*, std::string> unreadable[] = {
+      {"vault", what_to_type},
+      {"", what_to_type},
+      {" \t", what_to_type},
+      {"vault.example.com/sync", what_to_type},
+      {"https://vault.example.com:99999",
+       "configuration: The server address is not a valid web address: invalid port number."},
+      {"https://vault example.com",
+       "configuration: The server address is not a valid web address: invalid domain character."},
+  };
+  for (const auto& [address, sentence] : unreadable) {
+    EXPECT_EQ(outcome(check_server_url(address)), sentence) << address;
+  }
   for (const char* address : {"https://example.com?", "https://example.com/#"}) {
     EXPECT_EQ(outcome(check_server_url(address)),
               "configuration: server URL must not have a query or fragment");

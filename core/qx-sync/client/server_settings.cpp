@@ -24,11 +24,22 @@ SyncResult<Pin> parse_pin(const std::string& given) {
   return *pin;
 }
 
+/// Shown as it stands wherever an address is typed, so it tells what to type rather than what the
+/// parser missed.
+std::string unreadable_address(std::string_view address, const std::string& reason) {
+  if (!address.contains("://")) {
+    return "Enter the server's full address, starting with https:// (for example "
+           "https://vault.example.com).";
+  }
+  return "The server address is not a valid web address: " + reason + ".";
+}
+
 }  // namespace
 
 SyncResult<std::string> check_server_url(std::string_view address) {
-  const Result<Url> url = Url::parse(trim(address));
-  if (!url) return config_error("server URL: " + url.error());
+  const std::string_view typed = trim(address);
+  const Result<Url> url = Url::parse(typed);
+  if (!url) return config_error(unreadable_address(typed, url.error()));
   if (url->scheme != "https" && !(url->scheme == "http" && url->host->is_loopback())) {
     return config_error("server URL must use https");
   }

@@ -28,8 +28,9 @@ Result<std::optional<CurrentKey>> open_stored_key(const KeyBackEnds& ends) {
 
   std::optional<Backing> backing = TRY(open_backing(ends, *kind, *id));
   if (!backing) {
-    log_line(fmt::format("the device key in {} is missing; creating a new device key",
-                         display_name(*kind)));
+    log_line(
+        fmt::format("the device key is missing from the key store {}; creating a new device key",
+                    display_name(*kind)));
     return std::nullopt;
   }
   const Result<P256PublicKey> point = public_key_of(*backing);

@@ -1,6 +1,6 @@
 // The dialogs that change an item.
 
-import { invoke } from "../ipc.js";
+import { invoke, tryInvoke } from "../ipc.js";
 import { actions, attempt, errorLine, submitButton } from "../lib/controls.js";
 import { closeButton, closeDialog, confirmDialog, openDialog } from "../lib/dialog.js";
 import { h } from "../lib/dom.js";
@@ -8,14 +8,23 @@ import { field, form, textInput } from "../lib/fields.js";
 import { parseTags } from "../lib/tags.js";
 import { render } from "../router.js";
 
-export function confirmDelete({ id, title }) {
+export async function confirmDelete({ id, title }) {
   async function action() {
     await invoke("delete_item", { id });
     render();
   }
+  // Without a server the deletion goes nowhere else; when the status can't be read, that much is
+  // still true.
+  const syncs = Boolean((await tryInvoke("sync_status"))?.server_url);
   confirmDialog(
     { title: `Delete “${title}”?`, confirmLabel: "Delete", destructive: true, action },
-    h("p", {}, "It's removed from every device that syncs with your server."),
+    h(
+      "p",
+      {},
+      syncs
+        ? "It's removed from every device that syncs with your server."
+        : "It's removed from the vault on this computer.",
+    ),
   );
 }
 

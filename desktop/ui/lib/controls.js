@@ -99,8 +99,9 @@ export function banner(kind, title, ...body) {
   );
 }
 
-/** `kind` is "ok", "wait", "off" or "bad". */
-export const pill = (kind, text) => h(`span.qx-pill.qx-${kind}`, {}, icon(PILL_ICONS[kind]), text);
+/** `kind` is "ok", "wait", "off" or "bad": it gives the colour, and the icon unless `iconName` does. */
+export const pill = (kind, text, iconName = PILL_ICONS[kind]) =>
+  h(`span.qx-pill.qx-${kind}`, {}, icon(iconName), text);
 
 export function tile(title, size = "medium") {
   const { number, letter } = tileOf(title);

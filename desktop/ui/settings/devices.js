@@ -66,7 +66,7 @@ function deviceRow(device, reload) {
         {},
         bold(device.name),
         h("span.qx-hint", {}, device.platform),
-        device.current && pill("off", "This device"),
+        device.current && pill("off", "This device", "laptop"),
         !device.approved && pill("wait", "Waiting for approval"),
       ),
       fingerprint(device.key_fingerprint),

@@ -89,7 +89,7 @@ function connectForm(status, redraw) {
   return form(
     () => attempt({ buttons: [submit], error }, connect),
     field("Your Tindrell server", server),
-    field("SPKI pins", pins, "Optional."),
+    field("Certificate pins", pins, "Optional."),
     field("Email", email, "To register this vault as a new account."),
     field("Invite or setup code", code, "An admin's invite, or the setup code of a new server."),
     error,

@@ -99,7 +99,7 @@ function serverFields(serverUrl) {
         field("Email", email, "You sign in with it on new devices."),
       ),
       field("Invite or setup code", code, CODE_HINT),
-      disclosure("Certificate pins (advanced)", field("SPKI pins", pins)),
+      disclosure("Certificate pins (advanced)", field("Certificate pins", pins)),
     ),
     values: () => ({
       serverUrl: server.value,
