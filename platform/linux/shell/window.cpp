@@ -90,6 +90,7 @@ class WebWindow final : public Window {
       if (WebKitWebView* last = std::exchange(view_, nullptr)) end_view(last);
       end_retired_views();
       gtk_widget_hide(widget());
+      instance_.leave_bus();  // A later start then waits to run in this one's place.
     });
   }
 
@@ -228,7 +229,8 @@ Result<std::unique_ptr<Window>> open_window(WindowConfig config) {
   gdk_set_program_class(config.identifier.c_str());
   g_set_application_name(config.title.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return fail("there is no display to open the window on");
-  std::optional<Instance> instance = claim_folder(config.data_folder, config.identifier);
+  std::optional<Instance> instance =
+      TRY(claim_folder(config.data_folder, config.identifier, config.title));
   if (!instance) return nullptr;
   // A full disk must not keep anyone from their passwords.
   if (const auto stored = as_text(store_icon(config)); !stored) {
