@@ -88,7 +88,7 @@ Result<std::optional<Instance>> hand_over(const fs::path& place, const std::opti
 }  // namespace
 
 Instance::Instance(Object<GtkApplication> application, Descriptor lock)
-    : lock_(std::move(lock)), application_(std::move(application)) {}
+    : application_(std::move(application)), lock_(std::move(lock)) {}
 
 void Instance::on_second_start(std::function<void()> come_forward) {
   if (!application_) return;
@@ -97,7 +97,18 @@ void Instance::on_second_start(std::function<void()> come_forward) {
 }
 
 void Instance::leave_bus() {
-  application_.reset();  // Releases the name.
+  // GTK keeps the application alive, and with it the name, whatever this process lets go of.
+  GApplication* application = G_APPLICATION(application_.get());
+  if (!application || !g_application_get_is_registered(application) ||
+      g_application_get_is_remote(application)) {
+    return;
+  }
+  GDBusConnection* bus = g_application_get_dbus_connection(application);
+  if (!bus) return;
+  g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", "ReleaseName",
+                         g_variant_new("(s)", g_application_get_application_id(application)),
+                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
 }
 
 Result<std::optional<Instance>> claim_folder(const fs::path& folder, const std::string& identifier,

@@ -22,14 +22,13 @@ class Instance {
   /// window. Until then, such a request does nothing.
   void on_second_start(std::function<void()> come_forward);
 
-  /// Leaves the session bus while keeping the folder: from now on a later start waits for this
-  /// process to end, and then runs in its place. GTK thread only.
+  /// Gives up the name on the session bus while keeping the folder: from now on a later start
+  /// waits for this process to end, and then runs in its place. GTK thread only.
   void leave_bus();
 
  private:
-  /// Outlives the application, so that the folder is free only once the bus name is.
-  Descriptor lock_;
   Object<GtkApplication> application_;
+  Descriptor lock_;
 };
 
 /// Makes this process the one program on `folder`, which is created when missing. Call it once GTK
