@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { once } from "node:events";
 import { join } from "node:path";
 import { test } from "node:test";
+import { startBrowser } from "../support/browser.js";
 import { startBus } from "../support/bus.js";
 import { ending, managedDesktop, openVaultWindow, startPanel } from "../support/desktop.js";
 import { askToClose, mainWindow, xTool } from "../support/display.js";
@@ -145,4 +146,38 @@ test("closing with no panel withdraws a pending enrollment ticket before the pro
   const free = () => runTool("flock", ["--nonblock", lock, "true"]).then(() => true);
   await eventually("the program to end", free);
   assert.deepEqual(Object.keys(server.state.tickets), []);
+});
+
+test("once quitting has ended the page, nothing shows the window, and a start waits its turn", async (t) => {
+  const server = await startServer(t);
+  const bus = await startBus(t);
+  const panel = await startPanel(bus);
+  const env = { TINDRELL_DEVICE_KEY: "file", DBUS_SESSION_BUS_ADDRESS: bus.address };
+  const app = await openWindow(t, { windowManager: true, env });
+  await app.invoke("create_account", newAccount(server));
+  await app.invoke("add_device");
+  const { window } = await mainWindow(app.env);
+  const browser = startBrowser(t, app);
+
+  // The withdrawal keeps the program quitting for its full deadline.
+  const withdrawal = server.hold("DELETE /v1/devices/tickets/*");
+  await (await findMenu(bus)).click("Quit");
+  await withdrawal.reached;
+  await eventually("the page to end", async () => !(await mainWindow(app.env)));
+  // Each of these would show the window again, empty.
+  await browser.startPairing("Chromium");
+  await panel.stop();
+  const stdio = ["ignore", "ignore", "pipe"];
+  const second = startGroup(programPath("tindrell_desktop"), [], { env: app.env, stdio });
+  t.after(second.stop);
+
+  const ended = await eventually("the program to end", async () => {
+    const state = await xTool(app.env, "xprop", "-id", window, "WM_STATE").catch(() => null);
+    if (state === null) return "ended";
+    if (/Normal|Iconic/.test(state)) return `shown: ${state}`;
+  });
+  assert.equal(ended, "ended");
+  const next = await eventually("the second start's window", () => mainWindow(app.env));
+  const owner = Number(await xTool(app.env, "xdotool", "getwindowpid", next.window));
+  assert.equal(owner, second.pid, second.log());
 });

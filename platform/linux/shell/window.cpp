@@ -74,6 +74,7 @@ class WebWindow final : public Window {
 
   void bring_forward() override {
     post_to_gtk([this] {
+      if (!view_) return;  // The program is quitting, with nothing left to show.
       gtk_window_deiconify(window_.get());
       gtk_window_present(window_.get());
     });
@@ -106,9 +107,10 @@ class WebWindow final : public Window {
   }
 
   Result<void> create_tray(std::vector<TrayItem> menu) override {
-    // A hidden window comes back when the panel goes, minimised, so that it stays in reach.
+    // A hidden window comes back when the panel goes, minimised, so that it stays in reach; but
+    // not once the page has ended.
     tray_.emplace(config_.title, icon_path(), std::move(menu), actions_, [this] {
-      if (gtk_widget_get_visible(widget())) return;
+      if (!view_ || gtk_widget_get_visible(widget())) return;
       gtk_window_iconify(window_.get());
       gtk_widget_show(widget());
     });
