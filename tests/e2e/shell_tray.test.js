@@ -1,8 +1,8 @@
 // The tray icon and its menu, as a panel uses them over D-Bus, and what closing the window does.
 
 import assert from "node:assert/strict";
-import { once } from "node:events";
 import { join } from "node:path";
+import { createInterface } from "node:readline";
 import { test } from "node:test";
 import { startBrowser } from "../support/browser.js";
 import { startBus } from "../support/bus.js";
@@ -101,13 +101,26 @@ test("under a window manager, closing hides the window while a panel shows the i
   assert.deepEqual(await ending(program), [0, null], program.log());
 });
 
-test("closing hides the window while a system tray of the older kind takes the icon", async (t) => {
-  const { env, launch } = await managedDesktop(t);
+/**
+ * The older-kind tray of the tests, before the program starts. `said(line)` resolves once it has
+ * said that line: "asked" when an icon asked to dock, "docked" once it took it.
+ */
+async function startOlderTray(t, env, args = []) {
   const options = { env, stdio: ["ignore", "pipe", "ignore"] };
-  const tray = startGroup(programPath("tindrell_system_tray"), [], options);
+  const tray = startGroup(programPath("tindrell_system_tray"), args, options);
   t.after(tray.stop);
-  await once(tray.child.stdout, "data");
+  const lines = [];
+  createInterface({ input: tray.child.stdout }).on("line", (line) => lines.push(line));
+  const said = (line) => eventually(`the tray to say "${line}"`, () => lines.includes(line));
+  await said("ready");
+  return { said, stop: tray.stop };
+}
+
+test("closing hides the window while a system tray of the older kind holds the icon", async (t) => {
+  const { env, launch } = await managedDesktop(t);
+  const tray = await startOlderTray(t, env);
   const program = launch();
+  await tray.said("docked");
   await askToClose(env);
   await eventually("the window to hide", async () => !(await mainWindow(env)));
 
@@ -116,6 +129,14 @@ test("closing hides the window while a system tray of the older kind takes the i
   assert.deepEqual(await ending(second), [0, null], second.log());
   const { window } = await eventually("the window to come back", () => mainWindow(env));
   assert.equal(Number(await xTool(env, "xdotool", "getwindowpid", window)), program.pid);
+
+  // Once the tray goes, the window comes back for the user to close it for good.
+  await askToClose(env, window);
+  await eventually("the window to hide again", async () => !(await mainWindow(env)));
+  await tray.stop();
+  const minimised = await eventually("the window to outlast the tray", () => minimisedWindow(env));
+  await askToClose(env, minimised);
+  assert.deepEqual(await ending(program), [0, null], program.log());
 });
 
 test("with no panel, closing ends the program as the tray's Quit does", async (t) => {
@@ -125,9 +146,19 @@ test("with no panel, closing ends the program as the tray's Quit does", async (t
     ["closing, with no bus", launchWithoutBus, () => askToClose(env)],
     // The program may be gone before it has answered.
     ["Quit", launch, async () => (await findMenu(bus)).click("Quit").catch(() => {})],
+    [
+      "closing, with an older tray that takes no icon",
+      async () => {
+        const tray = await startOlderTray(t, env, ["--takes-no-icons"]);
+        const program = launch();
+        await tray.said("asked");
+        return program;
+      },
+      () => askToClose(env),
+    ],
   ];
   for (const [how, start, quit] of quits) {
-    const program = start();
+    const program = await start();
     await eventually("the window", () => mainWindow(env));
     await quit();
     assert.deepEqual(await ending(program), [0, null], `${how}: ${program.log()}`);
