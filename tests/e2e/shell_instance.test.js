@@ -115,7 +115,7 @@ test("a second start against a program that does not answer says so and fails", 
 
 const asRoot = { skip: process.getuid() !== 0 && "only root can bind-mount a folder" };
 
-test("a second start on the folder through a bind mount brings the window forward", asRoot, async (t) => {
+test("a second start through a bind mount of the folder finds the first", asRoot, async (t) => {
   const { env, dataDir, bus, launch } = await managedDesktop(t);
   const first = launch();
   const { window } = await eventually("the window", () => mainWindow(env));

@@ -23,9 +23,8 @@ GVariant* platform_data() {
   GVariantBuilder data;
   g_variant_builder_init(&data, G_VARIANT_TYPE_VARDICT);
   GdkDisplay* display = gdk_display_get_default();
-  const char* startup = GDK_IS_X11_DISPLAY(display)
-                            ? gdk_x11_display_get_startup_notification_id(display)
-                            : nullptr;
+  const char* startup =
+      GDK_IS_X11_DISPLAY(display) ? gdk_x11_display_get_startup_notification_id(display) : nullptr;
   if (startup && g_utf8_validate(startup, -1, nullptr)) {
     g_variant_builder_add(&data, "{sv}", "desktop-startup-id", g_variant_new_string(startup));
   }

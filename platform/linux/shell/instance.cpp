@@ -29,7 +29,7 @@ constexpr milliseconds kAskAgain{50};
 /// One name on the session bus for each folder, after what the lock sees: the same however the
 /// folder is reached, through a link or a bind mount. None where the folder is not there.
 std::optional<std::string> application_id(const std::string& identifier, const fs::path& folder) {
-  struct stat status {};
+  struct stat status{};
   if (stat(folder.c_str(), &status) != 0) return std::nullopt;
   return fmt::format("{}.data_{:x}_{:x}", identifier, status.st_dev, status.st_ino);
 }
@@ -62,7 +62,8 @@ IoResult<int> take(const Descriptor& lock) {
 
 /// Another program holds the folder. Asks it for its window until it answers, until it ends and
 /// leaves the folder to this one, or until the deadline.
-Result<std::optional<Instance>> hand_over(const fs::path& place, const std::optional<std::string>& id,
+Result<std::optional<Instance>> hand_over(const fs::path& place,
+                                          const std::optional<std::string>& id,
                                           const std::string& title, Descriptor lock) {
   const std::optional<std::string> address = session_bus_address();
   const Object<GDBusConnection> bus = address ? connect_to_bus(address->c_str(), nullptr) : nullptr;
@@ -72,9 +73,10 @@ Result<std::optional<Instance>> hand_over(const fs::path& place, const std::opti
     const Handover handover = ask_to_come_forward(bus.get(), *id, std::max(left, milliseconds(1)));
     if (handover.outcome == Handover::Outcome::Answered) return std::nullopt;
     if (handover.outcome == Handover::Outcome::Silent) {
-      const std::string why = handover.failure.empty() ? "" : ": " + handover.failure;
-      return fail(title + " already runs on the data folder " + place.string() +
-                  " and does not answer" + why);
+      std::string text = title + " already runs on the data folder " + place.string();
+      text += " and does not answer";
+      if (!handover.failure.empty()) text += ": " + handover.failure;
+      return fail(text);
     }
     if (take(lock)) return Instance(register_application(id), std::move(lock));
     if (steady_clock::now() >= deadline) break;
