@@ -95,6 +95,8 @@ test("a second start against a program that does not answer says so and fails", 
   const { env, launch } = await managedDesktop(t);
   const first = launch();
   const { window } = await eventually("the window", () => mainWindow(env));
+  await xTool(env, "xdotool", "windowminimize", window);
+  await eventually("the window minimised", async () => !(await mainWindow(env)));
 
   process.kill(first.pid, "SIGSTOP");
   const started = Date.now();
@@ -108,7 +110,11 @@ test("a second start against a program that does not answer says so and fails", 
   assert.doesNotMatch(second.log(), /session bus in common/);
   assert.ok(took < BUS_TIMEOUT_MS, `it waited ${took} ms`);
 
-  // Continued, the first runs on as before.
+  // Continued, the first runs on, and takes the request that it left unanswered.
+  await eventually(
+    "the window to come forward",
+    async () => (await mainWindow(env))?.window === window,
+  );
   await startBringsForward(env, launch, window);
   assert.equal(await processOf(env, window), first.pid);
 });
