@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/linux/bus.h"
+#include "platform/linux/deadline.h"
 #include "platform/linux/shell/handover.h"
 #include "qx-base/log.h"
 
@@ -65,9 +66,11 @@ IoResult<int> take(const Descriptor& lock) {
 Result<std::optional<Instance>> hand_over(const fs::path& place,
                                           const std::optional<std::string>& id,
                                           const std::string& title, Descriptor lock) {
-  const std::optional<std::string> address = session_bus_address();
-  const Object<GDBusConnection> bus = address ? connect_to_bus(address->c_str(), nullptr) : nullptr;
   const auto deadline = steady_clock::now() + kHandoverDeadline;
+  const std::optional<std::string> address = session_bus_address();
+  const Deadline connecting(kHandoverDeadline);
+  const Object<GDBusConnection> bus =
+      address ? connect_to_bus(address->c_str(), connecting.cancellable()) : nullptr;
   while (bus && id) {
     const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
     const Handover handover = ask_to_come_forward(bus.get(), *id, std::max(left, milliseconds(1)));
