@@ -63,7 +63,8 @@ class Window : public Shell {
 };
 
 /// Call once, on the main thread, before any other thread starts. Null when a program runs on the
-/// data folder already: it has been asked to bring its window forward, and this one should end.
+/// data folder already: it has been asked to bring its window forward, and this one should end. A
+/// failure that says so when that program does not answer.
 Result<std::unique_ptr<Window>> open_window(WindowConfig config);
 
 }  // namespace tindrell::platform

@@ -1,12 +1,17 @@
 // One program on a data folder: a second start hands over to the one that runs.
 
 import assert from "node:assert/strict";
-import { symlink } from "node:fs/promises";
+import { mkdir, symlink } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 import { ending, managedDesktop, startPanel } from "../support/desktop.js";
 import { askToClose, mainWindow, xTool } from "../support/display.js";
 import { eventually } from "../support/eventually.js";
+import { programPath } from "../support/headless.js";
+import { startGroup } from "../support/processes.js";
+
+/** What the bus lets a call wait for an answer, which a start must not wait for. */
+const BUS_TIMEOUT_MS = 25_000;
 
 const activeWindow = async (env) => Number(await xTool(env, "xdotool", "getactivewindow"));
 
@@ -71,4 +76,68 @@ test("without a session bus a second start on the folder ends; another runs besi
   assert.deepEqual(await ending(second), [0, null], second.log());
   assert.match(second.log(), /already runs on the data folder .*app\.tindrell\.desktop;/);
   await besideOtherFolder(env, launch, first);
+});
+
+/** Starts the program again while `window` is minimised, and expects it forward and active. */
+async function startBringsForward(env, launch, window) {
+  await xTool(env, "xdotool", "windowminimize", window);
+  await eventually("the window minimised", async () => !(await mainWindow(env)));
+  const second = launch();
+  assert.deepEqual(await ending(second), [0, null], second.log());
+  assert.doesNotMatch(second.log(), /already runs/);
+  await eventually(
+    "the window to come forward",
+    async () => (await mainWindow(env))?.window === window && (await activeWindow(env)) === window,
+  );
+}
+
+test("a second start against a program that does not answer says so and fails", async (t) => {
+  const { env, launch } = await managedDesktop(t);
+  const first = launch();
+  const { window } = await eventually("the window", () => mainWindow(env));
+  await xTool(env, "xdotool", "windowminimize", window);
+  await eventually("the window minimised", async () => !(await mainWindow(env)));
+
+  process.kill(first.pid, "SIGSTOP");
+  const started = Date.now();
+  const second = launch();
+  const outcome = await ending(second).finally(() => process.kill(first.pid, "SIGCONT"));
+  const took = Date.now() - started;
+  t.diagnostic(`the second start ended after ${took} ms`);
+  assert.notDeepEqual(outcome, [0, null], second.log());
+  assert.notEqual(outcome, "running");
+  assert.match(second.log(), /Tindrell already runs on the data folder \S+ and does not answer\n/);
+  assert.doesNotMatch(second.log(), /session bus in common/);
+  assert.ok(took < BUS_TIMEOUT_MS, `it waited ${took} ms`);
+
+  // Continued, the first runs on, and takes the request that it left unanswered.
+  await eventually(
+    "the window to come forward",
+    async () => (await mainWindow(env))?.window === window,
+  );
+  await startBringsForward(env, launch, window);
+  assert.equal(await processOf(env, window), first.pid);
+});
+
+const asRoot = { skip: process.getuid() !== 0 && "only root can bind-mount a folder" };
+
+test("a second start through a bind mount of the folder finds the first", asRoot, async (t) => {
+  const { env, dataDir, bus, launch } = await managedDesktop(t);
+  const first = launch();
+  const { window } = await eventually("the window", () => mainWindow(env));
+
+  // In a mount namespace of its own, so that the mount goes with the process.
+  const bound = join(env.HOME, "bound");
+  await mkdir(bound);
+  const script = 'mount --bind "$0" "$1" && exec "$2"';
+  const throughMount = () => {
+    const args = ["--mount", "sh", "-c", script, dataDir, bound, programPath("tindrell_desktop")];
+    const changes = { DBUS_SESSION_BUS_ADDRESS: bus.address, TINDRELL_DATA_DIR: bound };
+    const stdio = ["ignore", "ignore", "pipe"];
+    const program = startGroup("unshare", args, { env: { ...env, ...changes }, stdio });
+    t.after(program.stop);
+    return program;
+  };
+  await startBringsForward(env, throughMount, window);
+  assert.equal(await processOf(env, window), first.pid);
 });

@@ -1,9 +1,10 @@
 // The tray icon and its menu, as a panel uses them over D-Bus, and what closing the window does.
 
 import assert from "node:assert/strict";
-import { once } from "node:events";
 import { join } from "node:path";
+import { createInterface } from "node:readline";
 import { test } from "node:test";
+import { startBrowser } from "../support/browser.js";
 import { startBus } from "../support/bus.js";
 import { ending, managedDesktop, openVaultWindow, startPanel } from "../support/desktop.js";
 import { askToClose, mainWindow, xTool } from "../support/display.js";
@@ -100,13 +101,26 @@ test("under a window manager, closing hides the window while a panel shows the i
   assert.deepEqual(await ending(program), [0, null], program.log());
 });
 
-test("closing hides the window while a system tray of the older kind takes the icon", async (t) => {
-  const { env, launch } = await managedDesktop(t);
+/**
+ * The older-kind tray of the tests, before the program starts. `said(line)` resolves once it has
+ * said that line: "asked" when an icon asked to dock, "docked" once it took it.
+ */
+async function startOlderTray(t, env, args = []) {
   const options = { env, stdio: ["ignore", "pipe", "ignore"] };
-  const tray = startGroup(programPath("tindrell_system_tray"), [], options);
+  const tray = startGroup(programPath("tindrell_system_tray"), args, options);
   t.after(tray.stop);
-  await once(tray.child.stdout, "data");
+  const lines = [];
+  createInterface({ input: tray.child.stdout }).on("line", (line) => lines.push(line));
+  const said = (line) => eventually(`the tray to say "${line}"`, () => lines.includes(line));
+  await said("ready");
+  return { said, stop: tray.stop };
+}
+
+test("closing hides the window while a system tray of the older kind holds the icon", async (t) => {
+  const { env, launch } = await managedDesktop(t);
+  const tray = await startOlderTray(t, env);
   const program = launch();
+  await tray.said("docked");
   await askToClose(env);
   await eventually("the window to hide", async () => !(await mainWindow(env)));
 
@@ -115,6 +129,14 @@ test("closing hides the window while a system tray of the older kind takes the i
   assert.deepEqual(await ending(second), [0, null], second.log());
   const { window } = await eventually("the window to come back", () => mainWindow(env));
   assert.equal(Number(await xTool(env, "xdotool", "getwindowpid", window)), program.pid);
+
+  // Once the tray goes, the window comes back for the user to close it for good.
+  await askToClose(env, window);
+  await eventually("the window to hide again", async () => !(await mainWindow(env)));
+  await tray.stop();
+  const minimised = await eventually("the window to outlast the tray", () => minimisedWindow(env));
+  await askToClose(env, minimised);
+  assert.deepEqual(await ending(program), [0, null], program.log());
 });
 
 test("with no panel, closing ends the program as the tray's Quit does", async (t) => {
@@ -124,9 +146,19 @@ test("with no panel, closing ends the program as the tray's Quit does", async (t
     ["closing, with no bus", launchWithoutBus, () => askToClose(env)],
     // The program may be gone before it has answered.
     ["Quit", launch, async () => (await findMenu(bus)).click("Quit").catch(() => {})],
+    [
+      "closing, with an older tray that takes no icon",
+      async () => {
+        const tray = await startOlderTray(t, env, ["--takes-no-icons"]);
+        const program = launch();
+        await tray.said("asked");
+        return program;
+      },
+      () => askToClose(env),
+    ],
   ];
   for (const [how, start, quit] of quits) {
-    const program = start();
+    const program = await start();
     await eventually("the window", () => mainWindow(env));
     await quit();
     assert.deepEqual(await ending(program), [0, null], `${how}: ${program.log()}`);
@@ -145,4 +177,38 @@ test("closing with no panel withdraws a pending enrollment ticket before the pro
   const free = () => runTool("flock", ["--nonblock", lock, "true"]).then(() => true);
   await eventually("the program to end", free);
   assert.deepEqual(Object.keys(server.state.tickets), []);
+});
+
+test("once quitting has ended the page, nothing shows the window, and a start waits its turn", async (t) => {
+  const server = await startServer(t);
+  const bus = await startBus(t);
+  const panel = await startPanel(bus);
+  const env = { TINDRELL_DEVICE_KEY: "file", DBUS_SESSION_BUS_ADDRESS: bus.address };
+  const app = await openWindow(t, { windowManager: true, env });
+  await app.invoke("create_account", newAccount(server));
+  await app.invoke("add_device");
+  const { window } = await mainWindow(app.env);
+  const browser = startBrowser(t, app);
+
+  // The withdrawal keeps the program quitting for its full deadline.
+  const withdrawal = server.hold("DELETE /v1/devices/tickets/*");
+  await (await findMenu(bus)).click("Quit");
+  await withdrawal.reached;
+  await eventually("the page to end", async () => !(await mainWindow(app.env)));
+  // Each of these would show the window again, empty.
+  await browser.startPairing("Chromium");
+  await panel.stop();
+  const stdio = ["ignore", "ignore", "pipe"];
+  const second = startGroup(programPath("tindrell_desktop"), [], { env: app.env, stdio });
+  t.after(second.stop);
+
+  const ended = await eventually("the program to end", async () => {
+    const state = await xTool(app.env, "xprop", "-id", window, "WM_STATE").catch(() => null);
+    if (state === null) return "ended";
+    if (/Normal|Iconic/.test(state)) return `shown: ${state}`;
+  });
+  assert.equal(ended, "ended");
+  const next = await eventually("the second start's window", () => mainWindow(app.env));
+  const owner = Number(await xTool(app.env, "xdotool", "getwindowpid", next.window));
+  assert.equal(owner, second.pid, second.log());
 });

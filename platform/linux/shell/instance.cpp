@@ -1,28 +1,41 @@
 #include "platform/linux/shell/instance.h"
 
+#include <fmt/core.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+
+#include <thread>
 
 #include "platform/files.h"
+#include "platform/linux/bus.h"
+#include "platform/linux/deadline.h"
+#include "platform/linux/shell/handover.h"
 #include "qx-base/log.h"
 
 namespace tindrell::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
 
 // Empty; only its lock counts. The writers of the folder's files take turns through a lock on the
 // folder itself, so this one needs a file of its own.
 constexpr const char* kLockFile = "instance.lock";
-constexpr size_t kDigestDigits = 32;
+/// How long a later start waits for the program on the folder to answer, or to end.
+constexpr milliseconds kHandoverDeadline{3000};
+/// Between asks, while that program is not on the bus: it is starting, or ending, or elsewhere.
+constexpr milliseconds kAskAgain{50};
 
-/// One name on the session bus for each folder.
-std::string application_id(const std::string& identifier, const fs::path& folder) {
-  const Handle<char, g_free> digest(
-      g_compute_checksum_for_string(G_CHECKSUM_SHA256, folder.c_str(), -1));
-  return identifier + ".data_" + std::string(digest.get(), kDigestDigits);
+/// One name on the session bus for each folder, after what the lock sees: the same however the
+/// folder is reached, through a link or a bind mount. None where the folder is not there.
+std::optional<std::string> application_id(const std::string& identifier, const fs::path& folder) {
+  struct stat status{};
+  if (stat(folder.c_str(), &status) != 0) return std::nullopt;
+  return fmt::format("{}.data_{:x}_{:x}", identifier, status.st_dev, status.st_ino);
 }
 
-/// The same folder however it was named, so that it gets one application id and one lock.
+/// The folder as the user would name it, for messages and the lock's file.
 fs::path resolved(const fs::path& folder) {
   std::error_code error;
   const fs::path whole = fs::absolute(folder.empty() ? "." : folder, error);
@@ -32,8 +45,9 @@ fs::path resolved(const fs::path& folder) {
 }
 
 /// Registers on the session bus. Without one nothing registers, and the application stays local.
-Object<GtkApplication> register_application(const std::string& id) {
-  Object<GtkApplication> application(gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+Object<GtkApplication> register_application(const std::optional<std::string>& id) {
+  if (!id) return nullptr;
+  Object<GtkApplication> application(gtk_application_new(id->c_str(), G_APPLICATION_DEFAULT_FLAGS));
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(application.get()), nullptr, &error)) {
     log_line(std::string("could not register on the session bus: ") + error->message);
@@ -42,44 +56,84 @@ Object<GtkApplication> register_application(const std::string& id) {
   return application;
 }
 
+/// The system drops the lock when the process ends, however it ends.
+IoResult<int> take(const Descriptor& lock) {
+  return system_call([&] { return flock(lock.get(), LOCK_EX | LOCK_NB); });
+}
+
+/// Another program holds the folder. Asks it for its window until it answers, until it ends and
+/// leaves the folder to this one, or until the deadline.
+Result<std::optional<Instance>> hand_over(const fs::path& place,
+                                          const std::optional<std::string>& id,
+                                          const std::string& title, Descriptor lock) {
+  const auto deadline = steady_clock::now() + kHandoverDeadline;
+  const std::optional<std::string> address = session_bus_address();
+  const Deadline connecting(kHandoverDeadline);
+  const Object<GDBusConnection> bus =
+      address ? connect_to_bus(address->c_str(), connecting.cancellable()) : nullptr;
+  while (bus && id) {
+    const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+    const Handover handover = ask_to_come_forward(bus.get(), *id, std::max(left, milliseconds(1)));
+    if (handover.outcome == Handover::Outcome::Answered) return std::nullopt;
+    if (handover.outcome == Handover::Outcome::Silent) {
+      std::string text = title + " already runs on the data folder " + place.string();
+      text += " and does not answer";
+      if (!handover.failure.empty()) text += ": " + handover.failure;
+      return fail(text);
+    }
+    if (take(lock)) return Instance(register_application(id), std::move(lock));
+    if (steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(kAskAgain);
+  }
+  log_line("the program already runs on the data folder " + place.string() +
+           "; without a session bus in common, this start cannot bring its window forward");
+  return std::nullopt;
+}
+
 }  // namespace
 
 Instance::Instance(Object<GtkApplication> application, Descriptor lock)
     : application_(std::move(application)), lock_(std::move(lock)) {}
 
 void Instance::on_second_start(std::function<void()> come_forward) {
+  if (!application_) return;
   on_signal(application_.get(), "activate",
             [come_forward = std::move(come_forward)](GApplication*) { come_forward(); });
 }
 
-std::optional<Instance> claim_folder(const fs::path& folder, const std::string& identifier) {
+void Instance::leave_bus() {
+  // GTK keeps the application alive, and with it the name, whatever this process lets go of.
+  GApplication* application = G_APPLICATION(application_.get());
+  if (!application || !g_application_get_is_registered(application) ||
+      g_application_get_is_remote(application)) {
+    return;
+  }
+  GDBusConnection* bus = g_application_get_dbus_connection(application);
+  if (!bus) return;
+  g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", "ReleaseName",
+                         g_variant_new("(s)", g_application_get_application_id(application)),
+                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+}
+
+Result<std::optional<Instance>> claim_folder(const fs::path& folder, const std::string& identifier,
+                                             const std::string& title) {
   // Neither a folder that cannot be made nor a full disk may keep anyone from their passwords:
   // start-up reports the one, and the other only costs the lock.
   std::ignore = create_private_folder(folder);
   const fs::path place = resolved(folder);
+  const std::optional<std::string> id = application_id(identifier, place);
 
-  Object<GtkApplication> application = register_application(application_id(identifier, place));
-  GApplication* registered = G_APPLICATION(application.get());
-  if (g_application_get_is_registered(registered) && g_application_get_is_remote(registered)) {
-    // Where another registered first, running only asks that one to activate, and returns once
-    // the request has left.
-    g_application_run(registered, 0, nullptr);
-    return std::nullopt;
-  }
-  // Holds also where there is no bus, or where another program runs under another bus. The
-  // system drops the lock when the process ends, however it ends.
+  // The lock decides, and the bus only carries the request: a program may hold the folder under
+  // another bus, or under none.
   IoResult<Descriptor> lock = open_file(place / kLockFile, O_RDONLY | O_CREAT);
-  const IoResult<int> locked =
-      lock ? system_call([&] { return flock(lock->get(), LOCK_EX | LOCK_NB); })
-           : fail(lock.error());
-  if (locked) return Instance(std::move(application), *std::move(lock));
+  const IoResult<int> locked = lock ? take(*lock) : fail(lock.error());
+  if (locked) return Instance(register_application(id), *std::move(lock));
   if (locked.error().code == std::errc::operation_would_block) {
-    log_line("the program already runs on the data folder " + place.string() +
-             "; without a session bus in common, this start cannot bring its window forward");
-    return std::nullopt;
+    return hand_over(place, id, title, *std::move(lock));
   }
   log_line("cannot lock the data folder " + place.string() + ": " + to_string(locked.error()));
-  return Instance(std::move(application), Descriptor());
+  return Instance(register_application(id), Descriptor());
 }
 
 }  // namespace tindrell::platform

@@ -74,6 +74,7 @@ class WebWindow final : public Window {
 
   void bring_forward() override {
     post_to_gtk([this] {
+      if (!view_) return;  // The program is quitting, with nothing left to show.
       gtk_window_deiconify(window_.get());
       gtk_window_present(window_.get());
     });
@@ -90,6 +91,7 @@ class WebWindow final : public Window {
       if (WebKitWebView* last = std::exchange(view_, nullptr)) end_view(last);
       end_retired_views();
       gtk_widget_hide(widget());
+      instance_.leave_bus();  // A later start then waits to run in this one's place.
     });
   }
 
@@ -105,9 +107,10 @@ class WebWindow final : public Window {
   }
 
   Result<void> create_tray(std::vector<TrayItem> menu) override {
-    // A hidden window comes back when the panel goes, minimised, so that it stays in reach.
+    // A hidden window comes back when the panel goes, minimised, so that it stays in reach; but
+    // not once the page has ended.
     tray_.emplace(config_.title, icon_path(), std::move(menu), actions_, [this] {
-      if (gtk_widget_get_visible(widget())) return;
+      if (!view_ || gtk_widget_get_visible(widget())) return;
       gtk_window_iconify(window_.get());
       gtk_widget_show(widget());
     });
@@ -228,7 +231,8 @@ Result<std::unique_ptr<Window>> open_window(WindowConfig config) {
   gdk_set_program_class(config.identifier.c_str());
   g_set_application_name(config.title.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return fail("there is no display to open the window on");
-  std::optional<Instance> instance = claim_folder(config.data_folder, config.identifier);
+  std::optional<Instance> instance =
+      TRY(claim_folder(config.data_folder, config.identifier, config.title));
   if (!instance) return nullptr;
   // A full disk must not keep anyone from their passwords.
   if (const auto stored = as_text(store_icon(config)); !stored) {
