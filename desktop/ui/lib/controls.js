@@ -1,6 +1,7 @@
 // Buttons, error lines, banners and the other small pieces that screens are made of.
 
-import { fill, h } from "./dom.js";
+import { fill, h, uniqueId } from "./dom.js";
+import { holdFocus, restoreFocus } from "./focus.js";
 import { errorText, tileOf } from "./format.js";
 import { icon } from "./icons.js";
 
@@ -69,7 +70,8 @@ export function showError(line, failure) {
  * `busyLabel`; a failure goes to the `error` line. Resolves to whether the action succeeded.
  */
 export async function attempt({ buttons = [], error, busyLabel }, action) {
-  const focused = document.activeElement;
+  // Disabling a button takes the focus from it; it comes back when the work is done.
+  holdFocus();
   const label = buttons[0]?.textContent;
   error.replaceChildren();
   for (const each of buttons) each.disabled = true;
