@@ -85,8 +85,7 @@ export async function attempt({ buttons = [], error, busyLabel }, action) {
   } finally {
     for (const each of buttons) each.disabled = false;
     if (busyLabel) buttons[0].textContent = label;
-    // Disabling a button takes the focus from it.
-    if (document.activeElement === document.body) focused.focus({ preventScroll: true });
+    restoreFocus();
   }
 }
 
@@ -169,4 +168,49 @@ export function segmented(label, choices, current, choose) {
   }
 
   return h("div.qx-segmented", { role: "group", "aria-label": label }, buttons);
+}
+
+/**
+ * Tabs over one panel. Only the selected tab is a Tab stop; the arrow keys, Home and End select
+ * another. `choose` gets the value, and whether the keys chose it, so that the focus can stay on
+ * the tabs when the panel is drawn again. Give the panel `labelledBy` of the tabs.
+ */
+export function tabList(label, choices, current, choose) {
+  const tabs = Object.entries(choices).map(([value, text]) =>
+    h(
+      "button",
+      {
+        type: "button",
+        role: "tab",
+        id: uniqueId(),
+        "data-value": value,
+        "aria-selected": String(value === current),
+        tabindex: value === current ? 0 : -1,
+        onclick: () => select(value, false),
+      },
+      text,
+    ),
+  );
+
+  function select(value, byKeys) {
+    for (const tab of tabs) {
+      const selected = tab.dataset.value === value;
+      tab.setAttribute("aria-selected", selected);
+      tab.tabIndex = selected ? 0 : -1;
+      if (selected && byKeys) tab.focus();
+    }
+    choose(value, byKeys);
+  }
+
+  function onkeydown(event) {
+    const at = tabs.indexOf(event.target);
+    const next = { ArrowLeft: at - 1, ArrowRight: at + 1, Home: 0, End: -1 }[event.key];
+    if (at < 0 || next === undefined) return;
+    event.preventDefault();
+    select(tabs.at(next % tabs.length).dataset.value, true);
+  }
+
+  const element = h("div.qx-segmented", { role: "tablist", "aria-label": label, onkeydown }, tabs);
+  const labelledBy = tabs.find((tab) => tab.dataset.value === current)?.id;
+  return { element, labelledBy };
 }
