@@ -76,8 +76,9 @@ export function advance(parent, ...children) {
   focusPreferred(parent);
 }
 
+/** The control that a screen or a step starts on shows that it has the focus. */
 export function focusPreferred(parent) {
-  parent.querySelector("[data-preferred]")?.focus();
+  parent.querySelector("[data-preferred]")?.focus({ focusVisible: true });
 }
 
 /** Calls `tick` now and then every second, until `element` has left the page or `tick` says false. */

@@ -80,8 +80,9 @@ function regionNamed(label) {
   return regions.find((each) => each.getAttribute("aria-label") === label) ?? null;
 }
 
+// A place given back is the keyboard's, so it shows, whatever moved the focus last.
 function focusOn(element) {
-  element.focus({ preventScroll: true });
+  element.focus({ preventScroll: true, focusVisible: true });
   return true;
 }
 
