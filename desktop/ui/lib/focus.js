@@ -94,7 +94,9 @@ function cycleTab(event) {
   const stops = tabStops(document.body);
   const active = document.activeElement;
   const [edge, wrapped] = event.shiftKey ? [stops[0], stops.at(-1)] : [stops.at(-1), stops[0]];
-  const ahead = event.shiftKey ? Node.DOCUMENT_POSITION_PRECEDING : Node.DOCUMENT_POSITION_FOLLOWING;
+  const ahead = event.shiftKey
+    ? Node.DOCUMENT_POSITION_PRECEDING
+    : Node.DOCUMENT_POSITION_FOLLOWING;
   // From a heading, or from a dialog's sheet, Tab goes on as long as a stop lies that way.
   const goesOn = stops.includes(active)
     ? active !== edge
