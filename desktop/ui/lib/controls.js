@@ -173,7 +173,7 @@ export function segmented(label, choices, current, choose) {
 /**
  * Tabs over one panel. Only the selected tab is a Tab stop; the arrow keys, Home and End select
  * another. `choose` gets the value, and whether the keys chose it, so that the focus can stay on
- * the tabs when the panel is drawn again. Give the panel `labelledBy` of the tabs.
+ * the tabs when the panel is drawn again. `labelledBy` is the selected tab's id, the panel's name.
  */
 export function tabList(label, choices, current, choose) {
   const tabs = Object.entries(choices).map(([value, text]) =>

@@ -19,7 +19,7 @@ export function tabStops(parent) {
   );
 }
 
-export function nameOf(control) {
+function nameOf(control) {
   const label = control.getAttribute("aria-label") ?? control.labels?.[0]?.textContent;
   return (label ?? control.textContent).trim();
 }
