@@ -198,6 +198,8 @@ test("a long list and its dialogs are worked from the keyboard", async (t) => {
   assert.ok(drawn.length < titles.length / 2, "only the rows in view are drawn");
   assert.deepEqual(drawn, titles.slice(-drawn.length));
 
+  // An item of a title alone has two stops: "Add tags", then "Delete".
+  await app.press(Key.Tab);
   await app.press(Key.Tab);
   await app.press(Key.Enter);
   await app.waitForText("Delete “Site 159”?");
@@ -207,7 +209,7 @@ test("a long list and its dialogs are worked from the keyboard", async (t) => {
   }
   await app.press(Key.Escape);
   await app.waitForNoText("Delete “Site 159”?");
-  assert.ok(await app.run(() => document.activeElement.matches(".qx-item-head button")));
+  assert.equal(await focused(app), "Delete");
   assert.equal((await app.invoke("list_items")).length, titles.length);
 });
 

@@ -1,6 +1,7 @@
 // Buttons, error lines, banners and the other small pieces that screens are made of.
 
-import { fill, h } from "./dom.js";
+import { fill, h, uniqueId } from "./dom.js";
+import { holdFocus, restoreFocus } from "./focus.js";
 import { errorText, tileOf } from "./format.js";
 import { icon } from "./icons.js";
 
@@ -69,7 +70,8 @@ export function showError(line, failure) {
  * `busyLabel`; a failure goes to the `error` line. Resolves to whether the action succeeded.
  */
 export async function attempt({ buttons = [], error, busyLabel }, action) {
-  const focused = document.activeElement;
+  // Disabling a button takes the focus from it; it comes back when the work is done.
+  holdFocus();
   const label = buttons[0]?.textContent;
   error.replaceChildren();
   for (const each of buttons) each.disabled = true;
@@ -83,8 +85,7 @@ export async function attempt({ buttons = [], error, busyLabel }, action) {
   } finally {
     for (const each of buttons) each.disabled = false;
     if (busyLabel) buttons[0].textContent = label;
-    // Disabling a button takes the focus from it.
-    if (document.activeElement === document.body) focused.focus({ preventScroll: true });
+    restoreFocus();
   }
 }
 
@@ -168,4 +169,49 @@ export function segmented(label, choices, current, choose) {
   }
 
   return h("div.qx-segmented", { role: "group", "aria-label": label }, buttons);
+}
+
+/**
+ * Tabs over one panel. Only the selected tab is a Tab stop; the arrow keys, Home and End select
+ * another. `choose` gets the value, and whether the keys chose it, so that the focus can stay on
+ * the tabs when the panel is drawn again. `labelledBy` is the selected tab's id, the panel's name.
+ */
+export function tabList(label, choices, current, choose) {
+  const tabs = Object.entries(choices).map(([value, text]) =>
+    h(
+      "button",
+      {
+        type: "button",
+        role: "tab",
+        id: uniqueId(),
+        "data-value": value,
+        "aria-selected": String(value === current),
+        tabindex: value === current ? 0 : -1,
+        onclick: () => select(value, false),
+      },
+      text,
+    ),
+  );
+
+  function select(value, byKeys) {
+    for (const tab of tabs) {
+      const selected = tab.dataset.value === value;
+      tab.setAttribute("aria-selected", selected);
+      tab.tabIndex = selected ? 0 : -1;
+      if (selected && byKeys) tab.focus();
+    }
+    choose(value, byKeys);
+  }
+
+  function onkeydown(event) {
+    const at = tabs.indexOf(event.target);
+    const next = { ArrowLeft: at - 1, ArrowRight: at + 1, Home: 0, End: -1 }[event.key];
+    if (at < 0 || next === undefined) return;
+    event.preventDefault();
+    select(tabs.at(next % tabs.length).dataset.value, true);
+  }
+
+  const element = h("div.qx-segmented", { role: "tablist", "aria-label": label, onkeydown }, tabs);
+  const labelledBy = tabs.find((tab) => tab.dataset.value === current)?.id;
+  return { element, labelledBy };
 }

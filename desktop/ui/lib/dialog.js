@@ -1,12 +1,13 @@
 // The one modal dialog.
 
 import { actions, attempt, button, clamped, errorLine } from "./controls.js";
-import { empty, h, tabStops } from "./dom.js";
+import { empty, h } from "./dom.js";
+import { placeOf, returnFocus, tabStops } from "./focus.js";
 
 const modal = document.getElementById("modal");
 const behind = ["app", "overlay"].map((id) => document.getElementById(id));
 
-/** The open dialog's sheet, what to call when it goes, and where the focus came from. */
+/** The open dialog's sheet, what to call when it goes, and where the focus goes back to. */
 let shown = null;
 
 /**
@@ -17,7 +18,8 @@ export function openDialog({ title, label = title, onClose }, ...content) {
   closeDialog();
   const attributes = { role: "dialog", "aria-modal": "true", "aria-label": label, tabindex: -1 };
   const sheet = h("div.qx-sheet.stack", attributes, title && clamped("h2", title), content);
-  shown = { sheet, onClose, opener: document.activeElement };
+  // The control that opened it may have been disabled while it worked, which took its focus.
+  shown = { sheet, onClose, opener: placeOf() };
   modal.append(sheet);
   setOpen(true);
   focusFirst(sheet);
@@ -39,7 +41,7 @@ export function closeDialog() {
   shown = null;
   empty(modal);
   setOpen(false);
-  opener.focus();
+  returnFocus(opener);
   onClose?.();
 }
 
@@ -84,16 +86,6 @@ function focusFirst(sheet) {
   (first ?? sheet).focus();
 }
 
-function keepFocusInside(event) {
-  const stops = tabStops(shown.sheet);
-  const [edge, wrapped] = event.shiftKey ? [stops[0], stops.at(-1)] : [stops.at(-1), stops[0]];
-  if (document.activeElement !== edge && stops.includes(document.activeElement)) return;
-  event.preventDefault();
-  wrapped?.focus();
-}
-
 document.addEventListener("keydown", (event) => {
-  if (!shown) return;
-  if (event.key === "Escape") closeDialog();
-  else if (event.code === "Tab") keepFocusInside(event);
+  if (shown && event.key === "Escape") closeDialog();
 });

@@ -1,7 +1,8 @@
 // Building and clearing elements. Nothing here parses markup, so a string can only become text.
 
+import { placeOf, restoreFocus, returnFocus } from "./focus.js";
+
 const SVG_NAMESPACE = "http://www.w3.org/2000/svg";
-const CONTROLS = "button, input, select, textarea, summary, [tabindex]";
 
 let lastId = 0;
 
@@ -57,14 +58,16 @@ export function empty(parent) {
   parent.replaceChildren();
 }
 
-/** Replaces the content. When it held the focus, the new control of the same name gets it. */
+/**
+ * Replaces the content. When it held the focus, the new control of the same name gets it, or else
+ * the heading of its region; a focus that an earlier redraw dropped comes back too.
+ */
 export function fill(parent, ...children) {
-  const focused = parent.contains(document.activeElement) ? nameOf(document.activeElement) : null;
+  const focused = parent.contains(document.activeElement) ? placeOf() : null;
   scrub(parent);
   parent.replaceChildren(...nodes(children));
-  if (!focused) return;
-  const successor = tabStops(parent).find((control) => nameOf(control) === focused);
-  successor?.focus({ preventScroll: true });
+  if (focused) returnFocus(focused);
+  else restoreFocus();
 }
 
 /** Replaces the content with the next step of a flow, and moves the focus into it. */
@@ -73,18 +76,10 @@ export function advance(parent, ...children) {
   focusPreferred(parent);
 }
 
+/** The control that a screen or a step starts on shows that it has the focus. */
 export function focusPreferred(parent) {
-  parent.querySelector("[data-preferred]")?.focus();
+  parent.querySelector("[data-preferred]")?.focus({ focusVisible: true });
 }
-
-/** The controls inside `parent` that the Tab key reaches, in order. */
-export function tabStops(parent) {
-  return [...parent.querySelectorAll(CONTROLS)].filter(
-    (control) => !control.disabled && control.tabIndex >= 0 && control.offsetParent,
-  );
-}
-
-const nameOf = (control) => control.getAttribute("aria-label") ?? control.textContent;
 
 /** Calls `tick` now and then every second, until `element` has left the page or `tick` says false. */
 export function everySecond(element, tick) {

@@ -4,7 +4,7 @@ import { attempt, banner, button, errorLine } from "../lib/controls.js";
 import { advance, fill, h } from "../lib/dom.js";
 
 export function emergencyKitSection() {
-  const element = h("div.stack.tight.start");
+  const element = h("div.stack.tight.start", { onkeydown: hideOnEscape });
   const error = errorLine();
   const show = button("Show Emergency Kit setup code", {
     onclick: () => attempt({ error }, reveal),
@@ -29,6 +29,11 @@ export function emergencyKitSection() {
   function hide() {
     fill(element, show, error);
     show.focus();
+  }
+
+  // Escape does what Hide does, as it closes a dialog.
+  function hideOnEscape(event) {
+    if (event.key === "Escape" && !element.contains(show)) hide();
   }
 
   element.append(show, error);

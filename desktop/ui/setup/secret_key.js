@@ -29,14 +29,18 @@ function moveOn() {
   render();
 }
 
+// An Enter held down since the form that made the vault must not dismiss the key unread.
+function heldEnter(event) {
+  if (event.key === "Enter" && event.repeat) event.preventDefault();
+}
+
 export function showSecretKey({ secretKey, kit }) {
   showCard(
     { stage: "open", wide: true },
-    // The heading takes the focus, so that a second Enter cannot dismiss the key unread.
-    h("h1", { tabindex: -1, preferred: true }, "Your Secret Key"),
+    h("h1", {}, "Your Secret Key"),
     h("p.qx-secret-box", {}, secretText(secretKey)),
     h("p", {}, ADVICE),
     kit && h("div.qx-qr-sheet", {}, h("p.qx-muted", {}, KIT_CAPTION), kitPicture(kit)),
-    button("Continue", { kind: "primary", onclick: moveOn }),
+    button("Continue", { kind: "primary", preferred: true, onclick: moveOn, onkeydown: heldEnter }),
   );
 }

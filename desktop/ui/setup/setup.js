@@ -1,7 +1,7 @@
 // The first screen of a computer without a vault: four ways to get one.
 
 import { tryInvoke } from "../ipc.js";
-import { segmented } from "../lib/controls.js";
+import { tabList } from "../lib/controls.js";
 import { advance, h } from "../lib/dom.js";
 import { keyWarning } from "../lib/notices.js";
 import { nextGeneration, showCard, watchGeneration } from "../page.js";
@@ -19,12 +19,14 @@ const LABELS = {
   create: "New vault",
 };
 
-export async function showSetup(mode = "phone") {
+/** With `onTabs`, the focus stays on the tabs, as when the arrow keys chose the mode. */
+export async function showSetup(mode = "phone", onTabs = false) {
   const isCurrent = watchGeneration();
   const status = await tryInvoke("sync_status");
   if (!isCurrent()) return;
 
-  const content = h("div.stack");
+  const modes = tabList("How to set up", LABELS, mode, switchMode);
+  const content = h("div.stack", { role: "tabpanel", "aria-labelledby": modes.labelledBy });
   const flow = {
     serverUrl: status?.server_url ?? "",
     show: (...step) => advance(content, step),
@@ -32,20 +34,21 @@ export async function showSetup(mode = "phone") {
   };
   content.append(...MODES[mode](flow));
 
-  const modes = segmented("How to set up", LABELS, mode, switchMode);
   showCard(
     { stage: "new", wide: true },
     h("h1", {}, "Set up Tindrell on this computer"),
-    modes,
+    modes.element,
     status?.key_warning && keyWarning(status.key_warning),
     content,
   );
-  if (!content.contains(document.activeElement)) modes.querySelector("[aria-pressed=true]").focus();
+  if (onTabs || !content.contains(document.activeElement)) {
+    modes.element.querySelector("[aria-selected=true]").focus();
+  }
 }
 
-async function switchMode(mode) {
+async function switchMode(mode, onTabs) {
   nextGeneration();
   const isCurrent = watchGeneration();
   await tryInvoke("join_cancel");
-  if (isCurrent()) await showSetup(mode);
+  if (isCurrent()) await showSetup(mode, onTabs);
 }

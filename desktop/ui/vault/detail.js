@@ -4,6 +4,7 @@ import { invoke } from "../ipc.js";
 import { lockup } from "../lib/brand.js";
 import { errorLine } from "../lib/controls.js";
 import { fill, focusPreferred, h } from "../lib/dom.js";
+import { placeOf, returnFocus } from "../lib/focus.js";
 import { settingsView } from "../settings/settings.js";
 import { editorView } from "./editor.js";
 import { itemView, withoutSecrets } from "./item.js";
@@ -29,10 +30,10 @@ export class Detail {
   showEditor() {
     this.#begin("editor");
     // Cancel takes the form, and the focus with it: it goes back to where the editor was opened.
-    const opener = document.activeElement;
+    const opener = placeOf();
     const cancel = () => {
       this.showEmpty();
-      if (opener?.isConnected) opener.focus();
+      returnFocus(opener);
     };
     this.#draw(editorView({ onCancel: cancel }));
     focusPreferred(this.element);

@@ -35,9 +35,11 @@ export function editorView({ onCancel }) {
       await render();
     });
 
+  // Escape cancels, as the dialogs close with it.
+  const onkeydown = (event) => event.key === "Escape" && onCancel();
   return h(
     "div.qx-view.qx-editor.stack",
-    {},
+    { onkeydown },
     h("h1", {}, "New login"),
     form(
       save,

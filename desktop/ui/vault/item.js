@@ -25,28 +25,29 @@ export function withoutSecrets({ password, totp, ...item }) {
   return { ...item, hasPassword: Boolean(password), hasTotp: Boolean(totp) };
 }
 
+// Read, and tabbed through, from the top: the item's fields, then what can be done to it, Delete last.
 export function itemView(item) {
   const rows = itemRows(item).filter(Boolean);
   return h(
     "article.qx-view.stack",
     {},
+    h("header.qx-item-head", {}, tile(item.title), clamped("h1", item.title)),
+    item.tags.length > 0 &&
+      h(
+        "div.qx-chips",
+        {},
+        item.tags.map((tag) => h("span.qx-chip", {}, `#${tag}`)),
+      ),
+    rows.length > 0 && card(rows),
     h(
-      "header.qx-item-head",
+      "div.qx-item-actions",
       {},
-      tile(item.title),
-      clamped("h1", item.title),
-      button("Delete", { kind: "risky", size: "small", onclick: () => confirmDelete(item) }),
-    ),
-    h(
-      "div.qx-chips",
-      {},
-      item.tags.map((tag) => h("span.qx-chip", {}, `#${tag}`)),
       button(item.tags.length > 0 ? "Edit tags" : "Add tags", {
         kind: "text",
         onclick: () => editTags(item),
       }),
+      button("Delete", { kind: "risky", size: "small", onclick: () => confirmDelete(item) }),
     ),
-    rows.length > 0 && card(rows),
   );
 }
 

@@ -3,6 +3,7 @@
 import { tryInvoke } from "../ipc.js";
 import { banner, button, iconButton, pill } from "../lib/controls.js";
 import { fill, h } from "../lib/dom.js";
+import { holdFocus, restoreFocus } from "../lib/focus.js";
 import { counted, inGroupsOfFour, relativeTime } from "../lib/format.js";
 import { ALARM_TITLE, alarmBanner } from "../lib/notices.js";
 import { availableUpdate, updateBanner } from "../updates.js";
@@ -72,8 +73,12 @@ function syncLine(status, caption, openSettings) {
   return h("div.qx-sync-line", {}, text, action);
 }
 
+// The statuses of the sync draw the button anew, disabled while it lasts: the focus comes back to
+// the copy that can take it.
 async function syncNow({ currentTarget }) {
+  holdFocus();
   currentTarget.disabled = true;
   await tryInvoke("sync_now");
   currentTarget.disabled = false;
+  restoreFocus();
 }
