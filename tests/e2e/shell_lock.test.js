@@ -144,7 +144,9 @@ const waysOut = {
         await app.run(() => {
           void fetch("ipc://localhost/install_update", { method: "POST", body: "{}" });
         });
-        await eventually("the download", () => server.requests.some((path) => path.endsWith(".run")));
+        await eventually("the download", () =>
+          server.requests.some((path) => path.endsWith(".run")),
+        );
       },
       leave: release,
       installed: () => readFileSync(program, "utf8") === "#!/bin/sh\n",

@@ -27,8 +27,8 @@ std::set<Retirement*>& unsettled() {
 }
 
 /// Ended, not only closed, even once its page has heard everything: a closed view could no longer
-/// end the process of a page that then keeps busy, which WebKit leaves running for seconds. Only the
-/// first call acts.
+/// end the process of a page that then keeps busy, which WebKit leaves running for seconds. Only
+/// the first call acts.
 void end_once(Retirement* retirement) {
   if (std::exchange(retirement->over, true)) return;
   unsettled().erase(retirement);

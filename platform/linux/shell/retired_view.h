@@ -11,8 +11,8 @@ namespace tindrell::platform {
 /// doing. Call it before taking the view out of its window.
 void retire_view(WebKitWebView* view);
 
-/// Ends every retired view that is still given time, and its process: for the program's end, when no
-/// deadline would come.
+/// Ends every retired view that is still given time, and its process: for the program's end, when
+/// no deadline would come.
 void end_retired_views();
 
 /// Ends the view's process at once and destroys the view.
