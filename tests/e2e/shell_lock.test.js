@@ -1,13 +1,17 @@
 // What a lock does to the real window: the page that goes, and the one that takes its place.
 
 import assert from "node:assert/strict";
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { test } from "node:test";
 import { openVaultWindow } from "../support/desktop.js";
 import { mainWindow, xTool } from "../support/display.js";
 import { eventually, PATIENCE_MS } from "../support/eventually.js";
-import { PASSWORD } from "../support/headless.js";
+import { PASSWORD, programPath } from "../support/headless.js";
 import { pageProcesses } from "../support/memory.js";
 import { hasEnded, isRunning, startGroup } from "../support/processes.js";
+import { startUpdateServer } from "../support/update_server.js";
 
 // Told that it runs under Wayland, with no compositor on a bus to ask, the program counts the idle
 // time from the page's last activity, on the clock that the test moves.
@@ -44,8 +48,15 @@ test("a lock in the background leaves the keyboard to the unlock screen", async 
   await app.waitForText("All items");
 });
 
+/** As a hung page; it can still be ended, and is let go on at the end so that it can end. */
+function stop(page, t) {
+  process.kill(page, "SIGSTOP");
+  t.after(() => isRunning(page) && process.kill(page, "SIGCONT"));
+}
+
 // Busy, the page still answers WebKit, which would end its process some seconds after the page
-// has been closed; stopped, it answers nothing, and only the program can end it.
+// has been closed; stopped, it answers nothing, and only the program can end it. What a stall
+// returns is done once the next page is there.
 const stalls = {
   busy: (app) =>
     app.run((ms) => {
@@ -53,11 +64,34 @@ const stalls = {
         for (const end = Date.now() + ms; Date.now() < end;);
       });
     }, 2 * PATIENCE_MS),
-  stopped: (app, [page], t) => {
-    process.kill(page, "SIGSTOP");
-    t.after(() => isRunning(page) && process.kill(page, "SIGCONT")); // So that it can be ended.
+  "busy after it heard": async (app, [page], t) => {
+    await app.run((ms) => {
+      // The page is closed only once it has answered what came before it, the event included.
+      addEventListener("tindrell:locked", () => {
+        const spin = () => {
+          for (const end = Date.now() + ms; Date.now() < end;);
+        };
+        addEventListener("pagehide", spin, { once: true });
+      });
+    }, 2 * PATIENCE_MS);
+    // Stopped then, the page is out of reach of WebKit's watchdog, which ends a closed page's busy
+    // process some seconds later: if it still runs, only the program can end it.
+    return () => {
+      try {
+        stop(page, t);
+      } catch (error) {
+        if (error.code !== "ESRCH") throw error; // Ended already.
+      }
+    };
   },
+  stopped: (app, [page], t) => stop(page, t),
 };
+
+/** Waits for the view that a lock shows in place of `old`, and its process. */
+const nextPage = (program, old) =>
+  eventually("the page that takes its place", () =>
+    pageProcesses(program).some((each) => !old.includes(each)),
+  );
 
 for (const [stall, keepFromHearing] of Object.entries(stalls)) {
   test(`a page ${stall} when the lock comes goes all the same, and its process with it`, async (t) => {
@@ -69,8 +103,10 @@ for (const [stall, keepFromHearing] of Object.entries(stalls)) {
     assert.equal(old.length, 1);
 
     // For longer than the test waits, so only ending the process can make it go.
-    await keepFromHearing(app, old, t);
+    const once = await keepFromHearing(app, old, t);
     await app.passTime(60_000);
+    await nextPage(program, old);
+    once?.();
     await eventually("the old page's process to end", () =>
       pageProcesses(program).every((each) => !old.includes(each)),
     );
@@ -79,19 +115,61 @@ for (const [stall, keepFromHearing] of Object.entries(stalls)) {
   });
 }
 
-test("a stopped page that a lock has just put away is ended when Tindrell quits", async (t) => {
-  const app = await openVaultWindow(t, IDLE_FROM_CLOCK);
-  const { window } = await mainWindow(app.env);
-  const program = Number(await xTool(app.env, "xdotool", "getwindowpid", window));
-  await app.invoke("set_idle_minutes", { minutes: 1 });
-  const old = pageProcesses(program);
-  await stalls.stopped(app, old, t);
+/** A copy of the program in a folder of its own, so that an installer replaces no program under test. */
+function installedCopy(t) {
+  const folder = mkdtempSync(join(tmpdir(), "tindrell installed-"));
+  t.after(() => rmSync(folder, { recursive: true }));
+  const copy = join(folder, "tindrell_desktop");
+  copyFileSync(programPath("tindrell_desktop_automated"), copy);
+  writeFileSync(join(folder, "tindrell_nmh"), "old nmh");
+  return copy;
+}
 
-  // Quitting comes well within the second that the old page is given, so no deadline ends it.
-  await app.passTime(60_000);
-  await eventually("the page that takes its place", () =>
-    pageProcesses(program).some((each) => !old.includes(each)),
-  );
-  process.kill(program, "SIGTERM");
-  await eventually("the old page's process to end", () => hasEnded(program) && hasEnded(old[0]));
-});
+// Each way out, prepared before the window opens: `start` runs before the lock, and `leave` right
+// after it.
+const waysOut = {
+  quits: async () => ({ leave: (program) => process.kill(program, "SIGTERM") }),
+  "installs an update": async (t) => {
+    const server = await startUpdateServer(t);
+    const { manifest, bytes } = server.release("10.0.0", { desktop: "#!/bin/sh\n" });
+    let release;
+    const released = new Promise((resolve) => (release = resolve));
+    server.published = { manifest, bytes: (response) => released.then(() => response.end(bytes)) };
+    const program = installedCopy(t);
+    return {
+      env: server.env,
+      program,
+      async start(app) {
+        await app.invoke("check_update");
+        await app.run(() => {
+          void fetch("ipc://localhost/install_update", { method: "POST", body: "{}" });
+        });
+        await eventually("the download", () =>
+          server.requests.some((path) => path.endsWith(".run")),
+        );
+      },
+      leave: release,
+      installed: () => readFileSync(program, "utf8") === "#!/bin/sh\n",
+    };
+  },
+};
+
+for (const [way, prepare] of Object.entries(waysOut)) {
+  test(`a stopped page that a lock has just put away is ended when Tindrell ${way}`, async (t) => {
+    const { env, program: binary, start, leave, installed } = await prepare(t);
+    const app = await openVaultWindow(t, { ...IDLE_FROM_CLOCK, ...env }, { program: binary });
+    const { window } = await mainWindow(app.env);
+    const program = Number(await xTool(app.env, "xdotool", "getwindowpid", window));
+    await app.invoke("set_idle_minutes", { minutes: 1 });
+    await start?.(app);
+    const old = pageProcesses(program);
+    await stalls.stopped(app, old, t);
+
+    // The end comes well within the second that the old page is given, so no deadline ends it.
+    await app.passTime(60_000);
+    await nextPage(program, old);
+    leave(program);
+    await eventually("the old page's process to end", () => hasEnded(program) && hasEnded(old[0]));
+    if (installed) await eventually("the new version", installed);
+  });
+}

@@ -26,16 +26,17 @@ std::set<Retirement*>& unsettled() {
   return retirements;
 }
 
-/// A page that has heard everything is closed, and its process ends by itself once it has handed
-/// on what it was storing. One that has not is ended where it stands. Only the first call acts.
-void end_once(Retirement* retirement, bool heard) {
+/// Ended, not only closed, even once its page has heard everything: a closed view could no longer
+/// end the process of a page that then keeps busy, which WebKit leaves running for seconds. Only
+/// the first call acts.
+void end_once(Retirement* retirement) {
   if (std::exchange(retirement->over, true)) return;
   unsettled().erase(retirement);
-  heard ? gtk_widget_destroy(GTK_WIDGET(retirement->view.get())) : end_view(retirement->view.get());
+  end_view(retirement->view.get());
 }
 
-void settle(Retirement* retirement, bool heard) {
-  end_once(retirement, heard);
+void settle(Retirement* retirement) {
+  end_once(retirement);
   if (--retirement->waiting == 0) delete retirement;
 }
 
@@ -48,13 +49,13 @@ void retire_view(WebKitWebView* view) {
   webkit_web_view_evaluate_javascript(
       view, "0", -1, nullptr, nullptr, nullptr,
       [](GObject* /*view*/, GAsyncResult* /*result*/, void* data) {
-        settle(static_cast<Retirement*>(data), true);
+        settle(static_cast<Retirement*>(data));
       },
       retirement);
   g_timeout_add(
       kLastWordsMs,
       [](void* data) {
-        settle(static_cast<Retirement*>(data), false);
+        settle(static_cast<Retirement*>(data));
         return G_SOURCE_REMOVE;
       },
       retirement);
@@ -62,7 +63,7 @@ void retire_view(WebKitWebView* view) {
 
 void end_retired_views() {
   // Each is still waited on by its script and its deadline, which free it.
-  for (Retirement* retirement : std::set(unsettled())) end_once(retirement, false);
+  for (Retirement* retirement : std::set(unsettled())) end_once(retirement);
 }
 
 void end_view(WebKitWebView* view) {

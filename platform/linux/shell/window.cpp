@@ -88,8 +88,7 @@ class WebWindow final : public Window {
 
   void end_page() override {
     post_to_gtk([this] {
-      if (WebKitWebView* last = std::exchange(view_, nullptr)) end_view(last);
-      end_retired_views();
+      end_pages();
       gtk_widget_hide(widget());
       instance_.leave_bus();  // A later start then waits to run in this one's place.
     });
@@ -180,9 +179,18 @@ class WebWindow final : public Window {
     return G_SOURCE_CONTINUE;
   }
 
-  /// The window goes first: its dialogs go with it, and a worker may be waiting for one.
+  /// Destroyed with the window alone, a busy page would keep its process for seconds after the
+  /// program, and a stopped one for good.
+  void end_pages() {
+    if (WebKitWebView* last = std::exchange(view_, nullptr)) end_view(last);
+    end_retired_views();
+  }
+
+  /// Every way out passes here. The window goes before the workers stop: its dialogs go with it,
+  /// and a worker may be waiting for one.
   void shut_down() {
     close_gtk_loop();
+    end_pages();
     gtk_widget_destroy(widget());
     gdk_display_flush(gdk_display_get_default());
     commands_.stop();
