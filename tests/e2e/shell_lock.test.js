@@ -48,6 +48,21 @@ test("a lock in the background leaves the keyboard to the unlock screen", async 
   await app.waitForText("All items");
 });
 
+/** A quarter of a second of processor time, which only a page that spins takes. */
+const SPINNING_TICKS = 25;
+
+/** The processor time that `pid` has taken, in clock ticks; null once it has ended. */
+function cpuTicks(pid) {
+  if (hasEnded(pid)) return null;
+  try {
+    const [, after] = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ");
+    const fields = after.split(" ");
+    return Number(fields[11]) + Number(fields[12]); // user and system time
+  } catch {
+    return null;
+  }
+}
+
 /** As a hung page; it can still be ended, and is let go on at the end so that it can end. */
 function stop(page, t) {
   process.kill(page, "SIGSTOP");
@@ -74,9 +89,15 @@ const stalls = {
         addEventListener("pagehide", spin, { once: true });
       });
     }, 2 * PATIENCE_MS);
-    // Stopped then, the page is out of reach of WebKit's watchdog, which ends a closed page's busy
-    // process some seconds later: if it still runs, only the program can end it.
-    return () => {
+    // Stopped once it spins, so after it has answered, the page is out of reach of WebKit's
+    // watchdog, which ends a closed page's busy process some seconds later: if it still runs, only
+    // the program can end it. Stopped sooner, it would not answer, and its deadline would end it.
+    return async () => {
+      const start = cpuTicks(page);
+      await eventually("the old page to spin or end", () => {
+        const now = cpuTicks(page);
+        return now === null || now - start >= SPINNING_TICKS;
+      });
       try {
         stop(page, t);
       } catch (error) {
@@ -106,7 +127,7 @@ for (const [stall, keepFromHearing] of Object.entries(stalls)) {
     const once = await keepFromHearing(app, old, t);
     await app.passTime(60_000);
     await nextPage(program, old);
-    once?.();
+    await once?.();
     await eventually("the old page's process to end", () =>
       pageProcesses(program).every((each) => !old.includes(each)),
     );
