@@ -98,7 +98,7 @@ test("a Connect that fails leaves the vault without a server, also after a resta
       "a server that cannot be reached",
       {
         "Your Tindrell server": gone.url,
-        "SPKI pins": pin,
+        "Certificate pins": pin,
         Email: email,
         "Invite or setup code": SETUP_CODE,
       },
