@@ -105,6 +105,20 @@ test("the focus comes back where the keyboard was", async (t) => {
     await app.waitFor(() => document.querySelector("[aria-label='Sync now']:enabled"));
     assert.deepEqual(await app.run(focusedStop), { name: "Sync now", shown: true });
   });
+
+  await t.test("to the heading of the empty detail when the item shown is deleted", async () => {
+    await app.click("All items");
+    await app.click("Mail");
+    await focusOn(app, "Delete");
+    await press("Return");
+    await app.waitFor(() => !document.getElementById("modal").hidden);
+    await press("Tab");
+    assert.equal(await focusedName(app), "Delete", "the dialog's own Delete");
+    await press("Return");
+    await app.waitFor(() => document.getElementById("modal").hidden);
+    await app.waitForText("No items yet.");
+    assert.equal(await focusedName(app), "Choose an item to see it here.");
+  });
 });
 
 test("the Secret Key screen opens on Continue, which Enter presses", async (t) => {

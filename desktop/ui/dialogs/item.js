@@ -9,9 +9,11 @@ import { parseTags } from "../lib/tags.js";
 import { render } from "../router.js";
 
 export async function confirmDelete({ id, title }) {
+  // The vault is drawn again before the dialog goes, so that the focus finds what took the item's
+  // place.
   async function action() {
     await invoke("delete_item", { id });
-    render();
+    await render();
   }
   // Without a server the deletion goes nowhere else; when the status can't be read, that much is
   // still true.
