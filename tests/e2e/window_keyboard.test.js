@@ -105,6 +105,45 @@ test("the focus comes back where the keyboard was", async (t) => {
     await app.waitFor(() => document.querySelector("[aria-label='Sync now']:enabled"));
     assert.deepEqual(await app.run(focusedStop), { name: "Sync now", shown: true });
   });
+
+  // Once a tag is added the button reads "Edit tags": the one that opened the dialog is gone.
+  const tagging = [
+    ["Add tags", "work", "Mail"],
+    ["Edit tags", "work, home", "Edit tags"],
+  ];
+  for (const [opener, tags, focused] of tagging) {
+    await t.test(`to "${focused}" when the tags that "${opener}" opened are saved`, async () => {
+      await app.click("All items");
+      await app.click("Mail");
+      await focusOn(app, opener);
+      await press("Return");
+      await app.waitFor(() => document.activeElement.matches("[role=dialog] input"));
+      await press("ctrl+a");
+      await xTool(app.env, "xdotool", "type", tags);
+      await press("Return");
+      await app.waitFor(() => document.getElementById("modal").hidden);
+      await app.waitForText(`#${tags.split(", ").at(-1)}`);
+      await app.waitFor(() => document.querySelector(".qx-detail h1"));
+      const stop = await app.run(focusedStop);
+      assert.equal(stop.name, focused);
+      // A heading is where the focus lands, not a stop, and shows no ring.
+      if (focused === opener) assert.ok(stop.shown, "the focus shows");
+    });
+  }
+
+  await t.test("to the heading of the empty detail when the item shown is deleted", async () => {
+    await app.click("All items");
+    await app.click("Mail");
+    await focusOn(app, "Delete");
+    await press("Return");
+    await app.waitFor(() => !document.getElementById("modal").hidden);
+    await press("Tab");
+    assert.equal(await focusedName(app), "Delete", "the dialog's own Delete");
+    await press("Return");
+    await app.waitFor(() => document.getElementById("modal").hidden);
+    await app.waitForText("No items yet.");
+    assert.equal(await focusedName(app), "Choose an item to see it here.");
+  });
 });
 
 test("the Secret Key screen opens on Continue, which Enter presses", async (t) => {

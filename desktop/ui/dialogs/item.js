@@ -9,9 +9,10 @@ import { parseTags } from "../lib/tags.js";
 import { render } from "../router.js";
 
 export async function confirmDelete({ id, title }) {
+  // Drawn behind the dialog, so that the focus it gives back finds what took the item's place.
   async function action() {
     await invoke("delete_item", { id });
-    render();
+    await render();
   }
   // Without a server the deletion goes nowhere else; when the status can't be read, that much is
   // still true.
@@ -36,8 +37,9 @@ export function editTags({ id, title, tags }) {
   const save = () =>
     attempt({ buttons: [submit], error }, async () => {
       await invoke("set_tags", { id, tags: parseTags(input.value) });
-      if (input.isConnected) closeDialog();
+      // Drawn behind the dialog, so that the focus it gives back finds the new tags' button.
       await render();
+      if (input.isConnected) closeDialog();
     });
 
   openDialog(

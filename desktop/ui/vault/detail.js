@@ -23,7 +23,7 @@ export class Detail {
   showEmpty() {
     this.#begin("empty");
     this.#draw(
-      h("div.qx-detail-empty", {}, lockup("large"), h("p", {}, "Choose an item to see it here.")),
+      h("div.qx-detail-empty", {}, lockup("large"), h("h2", {}, "Choose an item to see it here.")),
     );
   }
 
