@@ -4,16 +4,13 @@
 // focus by itself, which hides the faults of focus. The driver only looks.
 
 import assert from "node:assert/strict";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { test } from "node:test";
-import { mainWindow, startDisplay, startWindowManager, xTool } from "../support/display.js";
+import { bareDesktop } from "../support/desktop.js";
+import { mainWindow, startWindowManager, xTool } from "../support/display.js";
 import { eventually } from "../support/eventually.js";
-import { homeEnvironment, PASSWORD, programPath } from "../support/headless.js";
+import { homeEnvironment, PASSWORD } from "../support/headless.js";
 import { TOTP_SECRET } from "../support/one_time_code.js";
 import { startServer } from "../support/onboarding.js";
-import { startGroup } from "../support/processes.js";
 import { SETUP_CODE } from "../support/sync_server/index.js";
 import { openVault, openWindow } from "../support/window.js";
 
@@ -282,24 +279,21 @@ const MAX_STOPS = 30;
 // The program that ships, which no driver can look into: what the screen shows is all there is.
 // Each stop draws the focus colour; a stop where the page has nothing focused draws none.
 test("Tab goes round the page that ships, and every stop on the way shows", async (t) => {
-  const home = await mkdtemp(join(tmpdir(), "tindrell-"));
-  t.after(() => rm(home, { recursive: true, force: true, maxRetries: 5 }));
+  const { env: desktop, launch } = await bareDesktop(t);
+  const home = desktop.HOME;
   const made = await openVault(null, { home, items: [{ title: "Mail", username: "maya" }] });
   await made.close();
 
-  const display = await startDisplay();
-  t.after(display.stop);
   const env = {
     ...homeEnvironment(home),
     LANG: "C.UTF-8",
-    DISPLAY: display.name,
+    DISPLAY: desktop.DISPLAY,
     DBUS_SESSION_BUS_ADDRESS: "disabled:",
     NO_AT_BRIDGE: "1",
   };
   const manager = await startWindowManager(env);
   t.after(manager.stop);
-  const program = startGroup(programPath("tindrell_desktop"), [], { env, stdio: "ignore" });
-  t.after(program.stop);
+  launch(env);
   const { window } = await eventually("the window", () => mainWindow(env));
   const press = await keyboardOf(env);
 
