@@ -48,17 +48,16 @@ bool means_absent(const GError* error) {
 }  // namespace
 
 Handover ask_to_come_forward(GDBusConnection* bus, const std::string& application_id,
-                             std::chrono::milliseconds timeout) {
+                             GCancellable* deadline) {
   GError* error = nullptr;
   const Variant reply(g_dbus_connection_call_sync(
       bus, application_id.c_str(), object_path(application_id).c_str(),
       "org.freedesktop.Application", "Activate", g_variant_new("(@a{sv})", platform_data()),
-      nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, static_cast<int>(timeout.count()), nullptr,
-      &error));
+      nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, deadline, &error));
   if (reply) return {Handover::Outcome::Answered, {}};
   const Handle<GError, g_error_free> failed(error);
   if (means_absent(error)) return {Handover::Outcome::Absent, {}};
-  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
     return {Handover::Outcome::Silent, {}};
   }
   g_dbus_error_strip_remote_error(error);

@@ -2,7 +2,6 @@
 
 #include <gio/gio.h>
 
-#include <chrono>
 #include <string>
 
 // A later start asks the program that already runs on the data folder to show its window, in the
@@ -22,8 +21,9 @@ struct Handover {
   std::string failure;
 };
 
-/// Asks the program registered as `application_id` on `bus`, and gives it `timeout` to answer.
+/// Asks the program registered as `application_id` on `bus`, and waits for its answer until
+/// `deadline` is cancelled.
 Handover ask_to_come_forward(GDBusConnection* bus, const std::string& application_id,
-                             std::chrono::milliseconds timeout);
+                             GCancellable* deadline);
 
 }  // namespace tindrell::platform

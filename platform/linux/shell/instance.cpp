@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-using std::chrono::steady_clock;
 
 // Empty; only its lock counts. The writers of the folder's files take turns through a lock on the
 // folder itself, so this one needs a file of its own.
@@ -66,14 +65,12 @@ IoResult<int> take(const Descriptor& lock) {
 Result<std::optional<Instance>> hand_over(const fs::path& place,
                                           const std::optional<std::string>& id,
                                           const std::string& title, Descriptor lock) {
-  const auto deadline = steady_clock::now() + kHandoverDeadline;
+  const Deadline deadline(kHandoverDeadline);
   const std::optional<std::string> address = session_bus_address();
-  const Deadline connecting(kHandoverDeadline);
   const Object<GDBusConnection> bus =
-      address ? connect_to_bus(address->c_str(), connecting.cancellable()) : nullptr;
-  while (bus && id) {
-    const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
-    const Handover handover = ask_to_come_forward(bus.get(), *id, std::max(left, milliseconds(1)));
+      address ? connect_to_bus(address->c_str(), deadline.cancellable()) : nullptr;
+  while (bus && id && !deadline.passed()) {
+    const Handover handover = ask_to_come_forward(bus.get(), *id, deadline.cancellable());
     if (handover.outcome == Handover::Outcome::Answered) return std::nullopt;
     if (handover.outcome == Handover::Outcome::Silent) {
       std::string text = title + " already runs on the data folder " + place.string();
@@ -82,7 +79,6 @@ Result<std::optional<Instance>> hand_over(const fs::path& place,
       return fail(text);
     }
     if (take(lock)) return Instance(register_application(id), std::move(lock));
-    if (steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(kAskAgain);
   }
   log_line("the program already runs on the data folder " + place.string() +
