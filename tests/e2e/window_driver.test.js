@@ -1,0 +1,29 @@
+// The automated window among many tests at once: nothing that its start needs can be taken by
+// another test's program in the meantime.
+
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import { createServer } from "node:net";
+import { once } from "node:events";
+import { test } from "node:test";
+import { mainWindow, xTool } from "../support/display.js";
+import { openWindow } from "../support/window.js";
+
+test("the program's inspector listens on a port that the tests hold for it", async (t) => {
+  const app = await openWindow(t);
+  const { window } = await mainWindow(app.env);
+  const pid = Number(await xTool(app.env, "xdotool", "getwindowpid", window));
+  const environment = (await readFile(`/proc/${pid}/environ`, "utf8")).split("\0");
+  const address = environment.find((each) => each.startsWith("WEBKIT_INSPECTOR_SERVER="));
+  const port = Number(address.split(":").at(-1));
+
+  // The kernel hands out none of these as a free port, and no other test can claim it meanwhile.
+  const range = await readFile("/proc/sys/net/ipv4/ip_local_port_range", "utf8");
+  assert.ok(port < parseInt(range), `${port} is among the ports that the kernel hands out`);
+  const claim = createServer().listen(`\0tindrell-tests-port-${port}`);
+  const held = await Promise.race([
+    once(claim, "listening").then(() => claim.close() && false),
+    once(claim, "error").then(([error]) => error.code === "EADDRINUSE"),
+  ]);
+  assert.ok(held, `${port} is held by no test`);
+});
