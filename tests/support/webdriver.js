@@ -4,7 +4,7 @@ import { once } from "node:events";
 import { setTimeout as pause } from "node:timers/promises";
 import { eventually, PATIENCE_MS } from "./eventually.js";
 import { reservePort } from "./ports.js";
-import { startGroup, terminate } from "./processes.js";
+import { startGroup } from "./processes.js";
 
 async function call(method, url, body) {
   const signal = AbortSignal.timeout(PATIENCE_MS);
@@ -38,7 +38,7 @@ export async function startSession(binary, env) {
 
   // The helper processes are left to end by themselves, as they store data on the way.
   async function stop() {
-    terminate(program.pid);
+    program.child.kill();
     await Promise.race([gone, pause(PATIENCE_MS, null, { ref: false })]);
     await program.stop();
     await driver.stop();
