@@ -4,9 +4,9 @@
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { createServer } from "node:net";
-import { once } from "node:events";
 import { test } from "node:test";
 import { mainWindow, xTool } from "../support/display.js";
+import { reservePort } from "../support/ports.js";
 import { openWindow } from "../support/window.js";
 
 test("the program's inspector listens on a port that the tests hold for it", async (t) => {
@@ -20,10 +20,17 @@ test("the program's inspector listens on a port that the tests hold for it", asy
   // The kernel hands out none of these as a free port, and no other test can claim it meanwhile.
   const range = await readFile("/proc/sys/net/ipv4/ip_local_port_range", "utf8");
   assert.ok(port < parseInt(range), `${port} is among the ports that the kernel hands out`);
-  const claim = createServer().listen(`\0tindrell-tests-port-${port}`);
-  const held = await Promise.race([
-    once(claim, "listening").then(() => claim.close() && false),
-    once(claim, "error").then(([error]) => error.code === "EADDRINUSE"),
-  ]);
+  const held = await new Promise((resolve) => {
+    const claim = createServer().once("error", (error) => resolve(error.code === "EADDRINUSE"));
+    claim.listen(`\0tindrell-tests-port-${port}`, () => claim.close(() => resolve(false)));
+  });
   assert.ok(held, `${port} is held by no test`);
+});
+
+test("ports held at once are all different, though they are picked at random", async () => {
+  // Enough that picks meet ports that are held already.
+  const held = [];
+  for (let count = 0; count < 2_000; count++) held.push(await reservePort());
+  assert.equal(new Set(held.map((each) => each.port)).size, held.length);
+  for (const each of held) each.release();
 });

@@ -14,16 +14,12 @@ const LOWEST = 20_000;
 const TRIES = 1_000;
 
 /** Listens on `address`, or resolves to null where another holds it. */
-async function listen(address, ...rest) {
+function listen(...address) {
   const server = createServer();
-  const failed = once(server, "error").then(([error]) => {
-    if (error.code !== "EADDRINUSE") throw error;
-    return null;
+  return new Promise((resolve, reject) => {
+    server.once("error", (error) => (error.code === "EADDRINUSE" ? resolve(null) : reject(error)));
+    server.listen(...address, () => resolve(server));
   });
-  return Promise.race([
-    once(server.listen(address, ...rest), "listening").then(() => server),
-    failed,
-  ]);
 }
 
 async function firstPickedByKernel() {
