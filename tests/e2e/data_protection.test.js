@@ -55,7 +55,7 @@ describe("data protection", { concurrency: 3 }, () => {
     [
       "a silent keyring",
       "the keyring does not answer",
-      ({ daemon }, work) => (daemon.kill("SIGSTOP"), work()),
+      (keyring, work) => keyring.whileStopped(work),
     ],
     ["a silent bus", "the keyring does not answer", ({ bus }, work) => bus.whileSilent(work)],
   ];
