@@ -57,6 +57,11 @@ describe("data protection", { concurrency: 3 }, () => {
       "the keyring does not answer",
       (keyring, work) => keyring.whileStopped(work),
     ],
+    [
+      "a keyring that has ended",
+      "the keyring is not running",
+      (keyring, work) => keyring.stop().then(work),
+    ],
     ["a silent bus", "the keyring does not answer", ({ bus }, work) => bus.whileSilent(work)],
   ];
   for (const [outage, error, during] of outages) {
