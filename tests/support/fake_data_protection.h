@@ -11,8 +11,8 @@ namespace tindrell::test {
 class FakeDataProtection : public platform::DataProtection {
  public:
   std::atomic<bool> locked = false;
-  /// As a keyring that is not running: what it sealed, nothing seals again, and anything else is
-  /// sealed as a key file would seal it.
+  /// As a keyring that is not running: no blob of this fake's is replaced, and anything else is
+  /// sealed as the key file would seal it.
   std::atomic<bool> gone = false;
 
   Result<Bytes> protect(ByteView secret, ByteView entropy, ByteView replaced) override {

@@ -128,6 +128,7 @@ class Keyring extends Service {
   }
 
   stop = () => this.end(this.daemon);
+  lock = () => this.#call("Lock", "['/org/freedesktop/secrets/collection/login']");
 
   /** Runs `work` while the keyring is stopped, as a hung one is, and then checks that it was. */
   async whileStopped(work) {
@@ -137,7 +138,6 @@ class Keyring extends Service {
     const still = daemon.exitCode === null && daemon.signalCode === null && isStopped(daemon.pid);
     assert.ok(still, "the stopped keyring went on or ended during the outage");
   }
-  lock = () => this.#call("Lock", "['/org/freedesktop/secrets/collection/login']");
 
   async keyCount() {
     const found = await this.#call("SearchItems", "{'application': 'tindrell'}");
