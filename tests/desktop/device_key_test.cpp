@@ -125,6 +125,19 @@ TEST_F(DeviceKeyTest, TriesThePreferredKindsInOrder) {
   EXPECT_EQ(must(key)->store_kind(), Dpapi);
 }
 
+TEST_F(DeviceKeyTest, LeavesAKeyThatTheKeyringSealedToTheKeyring) {
+  must(open({Dpapi}));
+  const Bytes sealed = read("device-key.dpapi");
+  must(platform::remove_file(folder / "device-id"));
+
+  protection.gone = true;
+  EXPECT_EQ(outcome(open({Dpapi})), "the keyring is not running");
+  EXPECT_EQ(read("device-key.dpapi"), sealed);
+  protection.gone = false;
+  must(open({Dpapi}));
+  EXPECT_NE(read("device-key.dpapi"), sealed);
+}
+
 TEST_F(DeviceKeyTest, UsesATpmKeyThatCannotBeExported) {
   store_identity(kId, "tpm");
   const auto key = must(open());

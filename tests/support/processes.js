@@ -49,6 +49,15 @@ export function hasEnded(pid) {
   }
 }
 
+/** Whether the process is stopped, by a signal or a debugger, and not yet reaped. */
+export function isStopped(pid) {
+  try {
+    return /^State:\s+[Tt]/m.test(readFileSync(`/proc/${pid}/status`, "utf8"));
+  } catch {
+    return false;
+  }
+}
+
 /**
  * Starts a process in a group of its own, so that `stop` also ends whatever it has started.
  * `ended` is a promise of its status and signal, and `log` gives its standard error so far.
