@@ -24,7 +24,8 @@ TEST(Merge, DecidesEachMemberAndNamesTheLoser) {
   };
   const auto value = [](const char* text) { return must(json::read<json::Value>(text)); };
   for (const auto& each : cases) {
-    const MergeOutcome merge = merge_item(value(each.base), value(each.local), value(each.remote));
+    const json::Value bases[] = {value(each.base)};
+    const MergeOutcome merge = merge_item(bases, value(each.local), value(each.remote));
     EXPECT_EQ(json::write(merge.value), each.merged);
     EXPECT_EQ(merge.keep_local, each.loser == "local") << each.merged;
     EXPECT_EQ(merge.keep_remote, each.loser == "remote") << each.merged;
