@@ -97,7 +97,9 @@ TEST_F(Exchange, ALostAnswerCostsNothingThatTheUserDidAfterwards) {
     for (const auto apart : {0s, 1s}) {
       const std::string row = fmt::format("tagged first {}, apart {}", tagged_first, apart);
       const auto now = std::max(laptop.clock.wall(), desktop.clock.wall()) + 1h;
-      for (SyncingDevice* device : {&laptop, &desktop}) device->clock.advance(now - device->clock.wall());
+      for (SyncingDevice* device : {&laptop, &desktop}) {
+        device->clock.advance(now - device->clock.wall());
+      }
       laptop.set_password(tagged, "lost, " + row);
       lose_answer(kPutItem);
 
@@ -106,8 +108,11 @@ TEST_F(Exchange, ALostAnswerCostsNothingThatTheUserDidAfterwards) {
         must(desktop.core->edit_item(tagged, [&](ItemView& view) { view.tags = {row}; }));
         desktop.sync();
       };
-      const std::function<void()> edit_again = [&] { laptop.set_password(tagged, "after, " + row); };
-      // An edit follows the one before it by a second at least.
+      const std::function<void()> edit_again = [&] {
+        laptop.set_password(tagged, "after, " + row);
+      };
+      // An edit is stamped at least a second past the version that it edits: one second more on
+      // the second editor's clock puts both edits in the same second, two put it a second later.
       (tagged_first ? tag : edit_again)();
       (tagged_first ? laptop : desktop).clock.advance(1s + apart);
       (tagged_first ? edit_again : tag)();

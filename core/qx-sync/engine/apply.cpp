@@ -14,7 +14,9 @@ namespace {
 SyncResult<std::vector<json::Value>> merge_bases(const SyncContext& context, const OpenVault& vault,
                                                  const ItemRow& row) {
   std::vector<json::Value> bases(1);
-  if (row.base && !row.base->deleted) bases[0] = TRY(open_record(vault, *row.base)).value_or(nullptr);
+  if (row.base && !row.base->deleted) {
+    bases[0] = TRY(open_record(vault, *row.base)).value_or(nullptr);
+  }
   const Uuid& item_id = row.record.item_id;
   for (const HistoryEntry& entry : TRY(context.store.history_list(vault.vault_id, item_id))) {
     if (entry.revision != row.base_revision()) continue;
