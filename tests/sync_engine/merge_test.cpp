@@ -32,5 +32,22 @@ TEST(Merge, DecidesEachMemberAndNamesTheLoser) {
   }
 }
 
+TEST(Merge, TakesAVersionSentWithoutAnAnswerForNoChangeOfTheOtherSide) {
+  const auto value = [](const char* text) { return must(json::read<json::Value>(text)); };
+  const json::Value bases[] = {value(R"({"a":1})"), value(R"({"a":2})")};
+  const struct {
+    const char *local, *remote, *merged;
+  } cases[] = {
+      {R"({"a":3})", R"({"a":2})", R"({"a":3,"modified_at":0,"seq":0})"},
+      {R"({"a":1})", R"({"a":2})", R"({"a":1,"modified_at":0,"seq":0})"},
+      {R"({"a":2})", R"({"a":4})", R"({"a":4,"modified_at":0,"seq":0})"},
+  };
+  for (const auto& each : cases) {
+    const MergeOutcome merge = merge_item(bases, value(each.local), value(each.remote));
+    EXPECT_EQ(json::write(merge.value), each.merged);
+    EXPECT_TRUE(merge.conflicts.empty()) << each.merged;
+  }
+}
+
 }  // namespace
 }  // namespace tindrell::test
