@@ -126,16 +126,20 @@ TEST_F(DeviceKeyTest, TriesThePreferredKindsInOrder) {
 }
 
 TEST_F(DeviceKeyTest, LeavesAKeyThatTheKeyringSealedToTheKeyring) {
-  must(open({Dpapi}));
+  const auto key = must(open({Dpapi}));
   const Bytes sealed = read("device-key.dpapi");
-  must(platform::remove_file(folder / "device-id"));
 
   protection.gone = true;
+  EXPECT_EQ(outcome(key->reset()), "internal error: device key reset: the keyring is not running");
+  EXPECT_EQ(read("device-key.dpapi"), sealed);
   EXPECT_EQ(outcome(open({Dpapi})), "the keyring is not running");
   EXPECT_EQ(read("device-key.dpapi"), sealed);
+
   protection.gone = false;
-  must(open({Dpapi}));
+  must(key->reset());
   EXPECT_NE(read("device-key.dpapi"), sealed);
+  must(must(open({File}))->reset());
+  EXPECT_FALSE(std::filesystem::exists(folder / "device-key.dpapi"));
 }
 
 TEST_F(DeviceKeyTest, UsesATpmKeyThatCannotBeExported) {
