@@ -131,14 +131,11 @@ test("a Connect that fails keeps the server of a synced device and of a removed 
     // lets it in no more.
     "a synced device": async () => {
       logins = server.fail("POST /v1/auth/login/start", { status: 503, times: Infinity });
-      const vault = join(app.env.TINDRELL_DATA_DIR, "vault.sqlite");
-      execFileSync("sqlite3", [
-        "-cmd",
-        ".timeout 60000",
-        vault,
-        "DELETE FROM meta WHERE key = 'session'",
-      ]);
+      // Locked, the program has no session in memory that a sync could write back.
       await app.restart();
+      const vault = join(app.env.TINDRELL_DATA_DIR, "vault.sqlite");
+      const forget = "DELETE FROM meta WHERE key = 'session'";
+      execFileSync("sqlite3", ["-cmd", ".timeout 60000", vault, forget]);
       await app.unlock();
       await app.click("Settings");
       await app.waitForPill("Offline");
