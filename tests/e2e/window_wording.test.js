@@ -55,7 +55,13 @@ test("setup tells what to type for a server address, and names the pins as Setti
 test("Settings tell what to type for a server address, and give the pins one name", async (t) => {
   const app = await openVault(t);
   await app.click("Settings");
-  for (const address of ["vault", "vault.example.com", ""]) {
+  for (const address of [
+    "vault",
+    "vault.example.com",
+    "vault.example.com:8443",
+    "localhost:8080",
+    "",
+  ]) {
     assert.equal(await refusal(app, address, "Connect"), WHAT_TO_TYPE, `"${address}"`);
   }
   assert.deepEqual(await app.run(pinNames), ["Certificate pins", "Certificate pins"]);
