@@ -4,14 +4,15 @@ import assert from "node:assert/strict";
 import { mkdir, symlink } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
+import { startSilentBus } from "../support/bus.js";
 import { ending, managedDesktop, startPanel } from "../support/desktop.js";
 import { askToClose, mainWindow, xTool } from "../support/display.js";
 import { eventually } from "../support/eventually.js";
 import { programPath } from "../support/headless.js";
 import { startGroup } from "../support/processes.js";
 
-/** What the bus lets a call wait for an answer, which a start must not wait for. */
-const BUS_TIMEOUT_MS = 25_000;
+/** The 3 s that a start gives the bus and the program on the folder, with room for a busy machine. */
+const DEADLINE_MS = 8_000;
 
 const activeWindow = async (env) => Number(await xTool(env, "xdotool", "getactivewindow"));
 
@@ -108,7 +109,7 @@ test("a second start against a program that does not answer says so and fails", 
   assert.notEqual(outcome, "running");
   assert.match(second.log(), /Tindrell already runs on the data folder \S+ and does not answer\n/);
   assert.doesNotMatch(second.log(), /session bus in common/);
-  assert.ok(took < BUS_TIMEOUT_MS, `it waited ${took} ms`);
+  assert.ok(took < DEADLINE_MS, `it waited ${took} ms`);
 
   // Continued, the first runs on, and takes the request that it left unanswered.
   await eventually(
@@ -117,6 +118,23 @@ test("a second start against a program that does not answer says so and fails", 
   );
   await startBringsForward(env, launch, window);
   assert.equal(await processOf(env, window), first.pid);
+});
+
+test("a second start on a bus that lets it in and then never answers ends in time", async (t) => {
+  const { env, launch } = await managedDesktop(t);
+  const silent = await startSilentBus(t);
+  launch();
+  await eventually("the window", () => mainWindow(env));
+
+  const started = Date.now();
+  // GTK's accessibility bridge asks that bus too, and waits for as long as the bus lets it.
+  const second = launch({ DBUS_SESSION_BUS_ADDRESS: silent.address, NO_AT_BRIDGE: "1" });
+  const outcome = await ending(second);
+  const took = Date.now() - started;
+  t.diagnostic(`the second start ended after ${took} ms`);
+  assert.deepEqual(outcome, [0, null], second.log());
+  assert.match(second.log(), /without a session bus in common/);
+  assert.ok(took < DEADLINE_MS, `it waited ${took} ms`);
 });
 
 const asRoot = { skip: process.getuid() !== 0 && "only root can bind-mount a folder" };
