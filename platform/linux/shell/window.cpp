@@ -88,9 +88,9 @@ class WebWindow final : public Window {
 
   void end_page() override {
     post_to_gtk([this] {
+      instance_.leave_bus();  // First, so that a later start waits to run in this one's place.
       end_pages();
       gtk_widget_hide(widget());
-      instance_.leave_bus();  // A later start then waits to run in this one's place.
     });
   }
 
