@@ -7,6 +7,7 @@ import { h } from "../lib/dom.js";
 import { field, form, textInput } from "../lib/fields.js";
 import { parseTags } from "../lib/tags.js";
 import { render } from "../router.js";
+import { isConnected } from "../settings/sync.js";
 
 export async function confirmDelete({ id, title }) {
   // Drawn behind the dialog, so that the focus it gives back finds what took the item's place.
@@ -14,9 +15,10 @@ export async function confirmDelete({ id, title }) {
     await invoke("delete_item", { id });
     await render();
   }
-  // Without a server the deletion goes nowhere else; when the status can't be read, that much is
-  // still true.
-  const syncs = Boolean((await tryInvoke("sync_status"))?.server_url);
+  // Only a device that is connected, as Settings tell it, sends the deletion on. When the status
+  // can't be read, what is said of this computer is still true.
+  const status = await tryInvoke("sync_status");
+  const syncs = Boolean(status && isConnected(status));
   confirmDialog(
     { title: `Delete “${title}”?`, confirmLabel: "Delete", destructive: true, action },
     h(
