@@ -263,7 +263,42 @@ test("Escape closes the panels that have a way to close them", async (t) => {
       assert.deepEqual(await app.run(focusedStop), { name: closer, shown: true });
     });
   }
+
+  // A password generated here may already be set on a site: only Cancel throws the form away.
+  const begun = {
+    "a typed title": async () => {
+      await xTool(app.env, "xdotool", "type", "Half typed");
+      await app.waitFor(() => document.activeElement.value === "Half typed");
+    },
+    "a generated password": async () => {
+      await focusOn(app, "Generate");
+      await press("Return");
+      await app.waitFor(() => document.querySelector(".qx-editor .qx-mono").value);
+    },
+  };
+  for (const [what, begin] of Object.entries(begun)) {
+    await t.test(`but not a new login with ${what}`, async () => {
+      await panels["the new login"].open();
+      await begin();
+      const typed = await app.run(editorValues);
+      const from = await focusedName(app);
+      // Keys arrive in order: once Tab has moved the focus on, Escape has been handled.
+      await press("Escape", "Tab");
+      await eventually("Tab to move on", async () => (await focusedName(app)) !== from);
+      assert.deepEqual(await app.run(editorValues), typed);
+      await app.click("Cancel");
+      await app.waitFor(() => !document.querySelector(".qx-editor"));
+    });
+  }
 });
+
+// Runs in the page: the new-login form's fields by label, or null when it is not shown.
+function editorValues() {
+  const editor = document.querySelector(".qx-editor");
+  if (!editor) return null;
+  const fields = [...editor.querySelectorAll("input, select")];
+  return Object.fromEntries(fields.map((field) => [field.labels[0].textContent, field.value]));
+}
 
 const RING = "#2f7dd1"; // The light theme's focus colour.
 const RING_PIXELS = 40; // The outline of the smallest control.
