@@ -1,12 +1,12 @@
 // The dialogs that change an item.
 
 import { invoke, tryInvoke } from "../ipc.js";
-import { actions, attempt, errorLine, submitButton } from "../lib/controls.js";
+import { actions, attempt, button, errorLine, submitButton } from "../lib/controls.js";
 import { closeButton, closeDialog, confirmDialog, openDialog } from "../lib/dialog.js";
 import { h } from "../lib/dom.js";
 import { field, form, textInput } from "../lib/fields.js";
 import { parseTags } from "../lib/tags.js";
-import { render } from "../router.js";
+import { refresh, render } from "../router.js";
 import { isConnected } from "../settings/sync.js";
 
 export async function confirmDelete({ id, title }) {
@@ -31,17 +31,25 @@ export async function confirmDelete({ id, title }) {
   );
 }
 
-export function editTags({ id, title, tags }) {
+const tagsLabel = (tags) => (tags.length > 0 ? "Edit tags" : "Add tags");
+
+/** The item's button that opens its tags. */
+export const tagsButton = (item) =>
+  button(tagsLabel(item.tags), { kind: "text", onclick: () => editTags(item) });
+
+function editTags({ id, title, tags }) {
   const input = textInput({ value: tags.join(", "), placeholder: "work, finance" });
   const submit = submitButton("Save");
   const error = errorLine();
 
   const save = () =>
     attempt({ buttons: [submit], error }, async () => {
-      await invoke("set_tags", { id, tags: parseTags(input.value) });
-      // Drawn behind the dialog, so that the focus it gives back finds the new tags' button.
-      await render();
-      if (input.isConnected) closeDialog();
+      const saved = parseTags(input.value);
+      await invoke("set_tags", { id, tags: saved });
+      // Drawn again in place, behind the dialog: the search, the filter and the item stay, and the
+      // focus goes back to the button, which may now say something else.
+      await refresh();
+      if (input.isConnected) closeDialog({ openerName: tagsLabel(saved) });
     });
 
   openDialog(
