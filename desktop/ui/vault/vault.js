@@ -80,13 +80,16 @@ class VaultScreen {
     if (status) this.#syncArea.draw(status);
   }
 
-  /** Lists the items again. An open editor and the settings are left alone. */
+  /**
+   * Lists the items again, and resolves once the open item is drawn as it is now. The search, an
+   * open editor and the settings are left alone.
+   */
   async reload() {
     const request = ++this.#reloads;
     const listing = await listItems();
     if (page.vault !== this || request !== this.#reloads) return;
     this.#setItems(listing);
-    if (this.#detail.view === "item") this.#select(selectedId);
+    if (this.#detail.view === "item") await this.#select(selectedId);
   }
 
   async redrawSettings() {
@@ -163,9 +166,9 @@ class VaultScreen {
 
   #select(id) {
     selectedId = id;
-    if (id) this.#detail.showItem(id);
-    else this.#detail.showEmpty();
+    const shown = id ? this.#detail.showItem(id) : this.#detail.showEmpty();
     this.#markPlace();
+    return shown;
   }
 
   #openEditor() {
