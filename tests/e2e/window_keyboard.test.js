@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { bareDesktop } from "../support/desktop.js";
-import { mainWindow, startWindowManager, xTool } from "../support/display.js";
+import { keyboardOf, mainWindow, startWindowManager, xTool } from "../support/display.js";
 import { eventually } from "../support/eventually.js";
 import { homeEnvironment, PASSWORD } from "../support/headless.js";
 import { TOTP_SECRET } from "../support/one_time_code.js";
@@ -23,13 +23,6 @@ const MAIL = {
   notes: "Recovery codes are in the safe.",
   tags: ["work"],
 };
-
-/** Activates the window, as a click on it would, and returns a way to press keys there. */
-async function keyboardOf(env) {
-  const { window } = await eventually("the window", () => mainWindow(env));
-  await xTool(env, "xdotool", "windowactivate", "--sync", window);
-  return (...keys) => xTool(env, "xdotool", "key", ...keys);
-}
 
 // Runs in the page: the focused control's name, and whether an outline shows where it is. A list
 // box shows it on its selected row.

@@ -80,7 +80,8 @@ function regionNamed(label) {
   return regions.find((each) => each.getAttribute("aria-label") === label) ?? null;
 }
 
-// A place given back is the keyboard's, so it shows, whatever moved the focus last.
+// A place given back is the keyboard's, so its ring shows, whatever moved the focus last. The
+// page scrolls it into view with its label, which the browser's own scrolling would leave out.
 function focusOn(element) {
   element.focus({ preventScroll: true, focusVisible: true });
   return true;
