@@ -88,3 +88,44 @@ test("whatever takes the focus is scrolled into view with its label", async (t) 
     });
   }
 });
+
+// Runs in the page: what the new vault's form holds and says.
+const createForm = () => ({
+  sync: document.querySelector("[role=switch]").checked,
+  error: document.querySelector("form .qx-error").innerText.trim(),
+  passwords: [...document.querySelectorAll("input[type=password]")].map((input) => input.value),
+});
+
+test("an error on the new vault's form goes with the fields that it speaks of", async (t) => {
+  const app = await openWindow(t, { windowManager: true });
+  const press = await keyboardOf(app.env);
+  await app.click("New vault");
+  const toggleSync = async (on) => {
+    await app.run(() => document.querySelector("[role=switch]").focus());
+    await press("space");
+    return app.waitFor((on) => document.querySelector("[role=switch]").checked === on, on);
+  };
+
+  // The server's error speaks of the fields that the switch hides; the page's own check of the
+  // passwords, which stay.
+  const NO_SERVER =
+    "Enter the server's full address, starting with https:// (for example https://vault.example.com).";
+  const cases = [
+    ["the passwords', which stays with them", "another password", "The passwords don't match."],
+    ["the server's, which goes with its fields", PASSWORD, NO_SERVER],
+  ];
+  for (const [whose, repeated, error] of cases) {
+    await t.test(whose, async () => {
+      await app.fill({ Email: "maya@example.com", "Your Tindrell server": "" });
+      await app.fill({ "Master password": PASSWORD, "Repeat master password": repeated });
+      await press("Return");
+      await eventually(error, async () => (await app.run(createForm)).error === error);
+      await toggleSync(false);
+      const passwords = [PASSWORD, repeated];
+      const stays = error !== NO_SERVER;
+      const shown = { sync: false, error: stays ? error : "", passwords };
+      assert.deepEqual(await app.run(createForm), shown);
+      await toggleSync(true);
+    });
+  }
+});
