@@ -129,3 +129,33 @@ test("an error on the new vault's form goes with the fields that it speaks of", 
     });
   }
 });
+
+// The browser stops on a group's checked button only. The Colour swatches, moved to the end of
+// the settings, end the page. A driven window's WebKit itself takes a Tab past the page's last
+// control back to its first, so it is Shift+Tab, landing on the group, that counts the stops.
+test("a group of radio buttons is one Tab stop where it ends the page", async (t) => {
+  const app = await openVault(t, { windowManager: true });
+  const press = await keyboardOf(app.env);
+  await app.click("Settings");
+  await app.click("Violet");
+  await app.run(() => {
+    const swatches = document.querySelector("[role=radiogroup]").closest(".qx-row");
+    document.querySelector(".qx-settings").append(swatches);
+    document.querySelector("input:checked[name=accent]").focus();
+  });
+  await focusReaches(app, "Violet");
+
+  const around = [
+    ["Tab", "Lock"],
+    ["shift+Tab", "Violet"],
+  ];
+  for (const [key, name] of around) {
+    const from = (await app.run(focusShown)).name;
+    await press(key);
+    const moved = await eventually(`${key} to move on`, async () => {
+      const shown = await app.run(focusShown);
+      return shown.name !== from && shown;
+    });
+    assert.equal(moved.name, name, key);
+  }
+});
