@@ -1,6 +1,7 @@
-// Forms worked from the keyboard alone: the focus shows with its label, an error stays with what it
-// speaks of, and a group of radio buttons is one Tab stop. Keys go through the display server; the
-// driver only looks.
+// Forms worked from the keyboard: the focus shows with its label, an error stays with what it
+// speaks of, and a group of radio buttons is one Tab stop. The keys that submit, switch and move
+// the focus go through the display server, as a keyboard's do: the driver's own key sending moves
+// the focus by itself, which hides the faults of focus.
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
