@@ -47,6 +47,30 @@ TEST_F(Exchange, TheLaterEditWinsAConflictAndTheLoserGoesToTheHistory) {
   }
 }
 
+// The laptop has edited the password before the title; the desktop edited the password in between.
+TEST_F(Exchange, AnEditThatTheUserBuiltOnStillWinsAConflictByItsTime) {
+  desktop.set_password(id, "earlier");
+  laptop.clock.advance(1h);
+  laptop.set_password(id, "later");
+  must(laptop.core->edit_item(id, [](ItemView& view) { view.title = "Post"; }));
+  desktop.sync();
+  laptop.sync();
+  expect_everywhere(id, "later");
+  EXPECT_EQ(desktop.item(id).title, "Post");
+}
+
+TEST_F(Exchange, APasswordPutBackOnAnotherDeviceIsKept) {
+  laptop.set_password(id, "second");
+  laptop.sync();
+  desktop.sync();
+  must(laptop.core->edit_item(id, [](ItemView& view) { view.title = "Post"; }));
+  desktop.set_password(id, "first");
+  desktop.sync();
+  laptop.sync();
+  expect_everywhere(id, "first");
+  EXPECT_EQ(desktop.item(id).title, "Post");
+}
+
 TEST_F(Exchange, AnEditOutlivesADeletionInEitherOrder) {
   must(desktop.core->delete_item(id));
   laptop.set_password(id, "second");

@@ -12,10 +12,6 @@ using json::Value;
 /// Set from the versions as a whole, and never in conflict.
 constexpr std::array kBookkeeping = {"id", "created_at", "modified_at", "seq"};
 
-int64_t modified_at(const Value& item) {
-  return json::find_signed(item, "modified_at").value_or(0);
-}
-
 /// A member that is missing (null here) equals only another missing one.
 bool same_member(const Value* a, const Value* b) {
   return a && b ? *a == *b : a == b;
