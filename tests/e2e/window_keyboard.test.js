@@ -53,13 +53,15 @@ function focusOn(app, name) {
 // as a sync that lands while an item is drawn again does.
 function syncWhileListing(status) {
   const { fetch } = window;
-  window.fetch = (address, ...rest) => {
-    if (String(address).endsWith("/list_items")) {
-      window.fetch = fetch;
-      const detail = { ...status, changes: status.changes + 1 };
-      dispatchEvent(new CustomEvent("tindrell:sync-status", { detail }));
-    }
-    return fetch(address, ...rest);
+  window.fetch = async (address, ...rest) => {
+    if (!String(address).endsWith("/list_items")) return fetch(address, ...rest);
+    window.fetch = fetch;
+    const listing = fetch(address, ...rest);
+    // In a task of its own, as the program's events come, and before the list arrives.
+    await new Promise((queued) => setTimeout(queued));
+    const detail = { ...status, changes: status.changes + 1 };
+    dispatchEvent(new CustomEvent("tindrell:sync-status", { detail }));
+    return listing;
   };
 }
 

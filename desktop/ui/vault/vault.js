@@ -87,8 +87,11 @@ class VaultScreen {
    * reload, as a sync's, drew it. The search, an open editor and the settings are left alone.
    */
   reload() {
-    this.#reloading = this.#listAgain(++this.#reloads);
-    return this.#reloading;
+    const request = ++this.#reloads;
+    const reloading = this.#listAgain(request);
+    // A reload that began while this one was starting is the later one, and keeps its place.
+    if (request === this.#reloads) this.#reloading = reloading;
+    return reloading;
   }
 
   async #listAgain(request) {
