@@ -49,6 +49,22 @@ function focusOn(app, name) {
   }, name);
 }
 
+// Runs in the page: hands the page a sync that changed items as soon as it next asks for the list,
+// as a sync that lands while an item is drawn again does.
+function syncWhileListing(status) {
+  const { fetch } = window;
+  window.fetch = async (address, ...rest) => {
+    if (!String(address).endsWith("/list_items")) return fetch(address, ...rest);
+    window.fetch = fetch;
+    const listing = fetch(address, ...rest);
+    // In a task of its own, as the program's events come, and before the list arrives.
+    await new Promise((queued) => setTimeout(queued));
+    const detail = { ...status, changes: status.changes + 1 };
+    dispatchEvent(new CustomEvent("tindrell:sync-status", { detail }));
+    return listing;
+  };
+}
+
 test("the focus comes back where the keyboard was", async (t) => {
   const server = await startServer(t);
   const app = await openVault(t, { windowManager: true, items: [{ title: "Mail" }] });
@@ -96,24 +112,30 @@ test("the focus comes back where the keyboard was", async (t) => {
     assert.deepEqual(await app.run(focusedStop), { name: "Sync now", shown: true });
   });
 
-  // Once a tag is added the button reads "Edit tags", and the focus goes to it by that name.
+  // Once a tag is added the button reads "Edit tags", and the focus goes to it by that name, also
+  // when a sync draws the item again meanwhile.
   const tagging = [
-    ["Add tags", "work"],
-    ["Edit tags", "work, home"],
+    ["Add tags", "work", "Edit tags"],
+    ["Edit tags", "work, home", "Edit tags"],
+    ["Edit tags", "", "Add tags"],
+    ["Add tags", "work", "Edit tags", "while a sync lands"],
   ];
-  for (const [opener, tags] of tagging) {
-    await t.test(`to "Edit tags" when the tags that "${opener}" opened are saved`, async () => {
+  for (const [opener, tags, focused, landing] of tagging) {
+    const what = `to "${focused}" when the tags "${tags}" that "${opener}" opened are saved`;
+    await t.test([what, landing].filter(Boolean).join(" "), async () => {
       await app.click("All items");
       await app.click("Mail");
       await focusOn(app, opener);
       await press("Return");
       await app.waitFor(() => document.activeElement.matches("[role=dialog] input"));
-      await press("ctrl+a");
-      await xTool(app.env, "xdotool", "type", tags);
+      await press("ctrl+a", "BackSpace");
+      if (tags) await xTool(app.env, "xdotool", "type", tags);
+      if (landing) await app.run(syncWhileListing, await app.invoke("sync_status"));
       await press("Return");
       await app.waitFor(() => document.getElementById("modal").hidden);
-      await app.waitForText(`#${tags.split(", ").at(-1)}`);
-      assert.deepEqual(await app.run(focusedStop), { name: "Edit tags", shown: true });
+      assert.deepEqual(await app.run(focusedStop), { name: focused, shown: true });
+      const chips = tags ? tags.split(", ").map((tag) => `#${tag}`) : [];
+      assert.deepEqual(await app.texts(".qx-detail .qx-chip"), chips);
     });
   }
 

@@ -47,6 +47,8 @@ class VaultScreen {
   #emptyNotice;
   #changes;
   #reloads = 0;
+  /** The last reload asked for, which an overtaken one waits on. */
+  #reloading = null;
   #list = new ItemList((id) => this.#select(id));
   #detail = new Detail();
   #syncArea = createSyncArea((section) => this.#openSettings(section));
@@ -81,13 +83,21 @@ class VaultScreen {
   }
 
   /**
-   * Lists the items again, and resolves once the open item is drawn as it is now. The search, an
-   * open editor and the settings are left alone.
+   * Lists the items again, and resolves once the open item is drawn as it is now, also when a later
+   * reload, as a sync's, drew it. The search, an open editor and the settings are left alone.
    */
-  async reload() {
+  reload() {
     const request = ++this.#reloads;
+    const reloading = this.#listAgain(request);
+    // A reload that began while this one was starting is the later one, and keeps its place.
+    if (request === this.#reloads) this.#reloading = reloading;
+    return reloading;
+  }
+
+  async #listAgain(request) {
     const listing = await listItems();
-    if (page.vault !== this || request !== this.#reloads) return;
+    if (page.vault !== this) return;
+    if (request !== this.#reloads) return this.#reloading;
     this.#setItems(listing);
     if (this.#detail.view === "item") await this.#select(selectedId);
   }
