@@ -128,8 +128,8 @@ test("a second start on a bus that lets it in and then never answers ends in tim
   await eventually("the window", () => mainWindow(env));
 
   const started = Date.now();
-  // GTK's accessibility bridge asks that bus too, and waits for as long as the bus lets it.
-  const second = launch({ DBUS_SESSION_BUS_ADDRESS: silent.address, NO_AT_BRIDGE: "1" });
+  // Accessibility stays on: its bridge, too, would wait on that bus for as long as the bus lets it.
+  const second = launch({ DBUS_SESSION_BUS_ADDRESS: silent.address });
   const outcome = await ending(second);
   const took = Date.now() - started;
   t.diagnostic(`the second start ended after ${took} ms`);
