@@ -196,6 +196,21 @@ test("a second start waits for a first that is quitting, and then runs in its pl
   assert.doesNotMatch(second.log(), /already runs/);
 });
 
+test("a second start against a first that failed to start waits for it to end", async (t) => {
+  const { env, dataDir, launch } = await managedDesktop(t);
+  await mkdir(dataDir, { recursive: true });
+  await writeFile(join(dataDir, "vault.sqlite"), "This is no database. ".repeat(500));
+  const first = launch({ XDG_CURRENT_DESKTOP: "GNOME" });
+  await eventually("the dialog", () => mainWindow(env));
+
+  // Left on screen, the dialog outlasts the patience that a start has with one that quits.
+  const second = launch();
+  assert.deepEqual(await ending(second), [1, null], second.log());
+  assert.match(second.log(), /Tindrell is still quitting on the data folder \S+, after 15 seconds/);
+  const { window } = await eventually("the dialog, still", () => mainWindow(env));
+  assert.equal(await processOf(env, window), first.pid);
+});
+
 const asRoot = { skip: process.getuid() !== 0 && "only root can bind-mount a folder" };
 
 test("a second start through a bind mount of the folder finds the first", asRoot, async (t) => {

@@ -60,7 +60,8 @@ class WebWindow final : public Window {
 
   void show_failure(const std::string& text) override {
     if (!started_from_desktop()) return;
-    commands_.stop();  // The hidden page loads meanwhile, and nothing is there to answer it.
+    instance_.leave_bus();  // It will not run: a later start waits for it to end, not to start.
+    commands_.stop();       // The hidden page loads meanwhile, and nothing is there to answer it.
     handlers_.terminate = [this] { exit(EXIT_FAILURE); };
     open_error_dialog(config_.title + " could not start", text, close_gtk_loop);
     run_gtk_loop();
