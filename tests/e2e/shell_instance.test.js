@@ -128,8 +128,8 @@ test("a second start on a bus that lets it in and then never answers ends in tim
   await eventually("the window", () => mainWindow(env));
 
   const started = Date.now();
-  // GTK's accessibility bridge asks that bus too, and waits for as long as the bus lets it.
-  const second = launch({ DBUS_SESSION_BUS_ADDRESS: silent.address, NO_AT_BRIDGE: "1" });
+  // Accessibility stays on: its bridge, too, would wait on that bus for as long as the bus lets it.
+  const second = launch({ DBUS_SESSION_BUS_ADDRESS: silent.address });
   const outcome = await ending(second);
   const took = Date.now() - started;
   t.diagnostic(`the second start ended after ${took} ms`);
@@ -194,6 +194,21 @@ test("a second start waits for a first that is quitting, and then runs in its pl
   const { window } = await eventually("the second window", () => mainWindow(env));
   assert.equal(await processOf(env, window), second.pid);
   assert.doesNotMatch(second.log(), /already runs/);
+});
+
+test("a second start against a first that failed to start waits for it to end", async (t) => {
+  const { env, dataDir, launch } = await managedDesktop(t);
+  await mkdir(dataDir, { recursive: true });
+  await writeFile(join(dataDir, "vault.sqlite"), "This is no database. ".repeat(500));
+  const first = launch({ XDG_CURRENT_DESKTOP: "GNOME" });
+  await eventually("the dialog", () => mainWindow(env));
+
+  // Left on screen, the dialog outlasts the patience that a start has with one that quits.
+  const second = launch();
+  assert.deepEqual(await ending(second), [1, null], second.log());
+  assert.match(second.log(), /Tindrell is still quitting on the data folder \S+, after 15 seconds/);
+  const { window } = await eventually("the dialog, still", () => mainWindow(env));
+  assert.equal(await processOf(env, window), first.pid);
 });
 
 const asRoot = { skip: process.getuid() !== 0 && "only root can bind-mount a folder" };

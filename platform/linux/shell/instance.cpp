@@ -1,34 +1,21 @@
 #include "platform/linux/shell/instance.h"
 
 #include <fmt/core.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
-#include <thread>
-
 #include "platform/files.h"
-#include "platform/linux/bus.h"
-#include "platform/linux/deadline.h"
-#include "platform/linux/shell/handover.h"
 #include "platform/linux/shell/phase.h"
+#include "platform/linux/shell/second_start.h"
 #include "qx-base/log.h"
 
 namespace tindrell::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::milliseconds;
 
 // Empty; only its lock counts. The writers of the folder's files take turns through a lock on the
 // folder itself, so this one needs a file of its own.
 constexpr const char* kLockFile = "instance.lock";
-/// How long a later start waits for the program on the folder to answer, where it runs.
-constexpr milliseconds kHandoverDeadline{3000};
-/// How long it waits for a program that says it is starting to run, or that it is quitting to end.
-constexpr milliseconds kStartingDeadline{30000};
-constexpr milliseconds kQuittingDeadline{15000};
-/// Between asks, while that program is not on the bus: it is starting, or ending, or elsewhere.
-constexpr milliseconds kAskAgain{50};
 
 /// One name on the session bus for each folder, after what the lock sees: the same however the
 /// folder is reached, through a link or a bind mount. None where the folder is not there.
@@ -59,78 +46,10 @@ Object<GtkApplication> register_application(const std::optional<std::string>& id
   return application;
 }
 
-/// The system drops the lock when the process ends, however it ends.
-IoResult<int> take(const Descriptor& lock) {
-  return system_call([&] { return flock(lock.get(), LOCK_EX | LOCK_NB); });
-}
-
 /// The folder is this process's from now on; until its loop runs, later starts wait for it.
 Instance start_on(const std::optional<std::string>& id, Descriptor lock) {
   announce(lock, Phase::Starting);
   return Instance(register_application(id), std::move(lock));
-}
-
-milliseconds patience_with(Phase phase) {
-  switch (phase) {
-    case Phase::Starting: return kStartingDeadline;
-    case Phase::Quitting: return kQuittingDeadline;
-    case Phase::Running: break;
-  }
-  return kHandoverDeadline;
-}
-
-/// Why this start gives up on a program that runs, or that says it is starting or quitting.
-std::string gave_up(const fs::path& place, const std::string& title, Phase phase,
-                    const Handover& handover) {
-  const std::string folder = " on the data folder " + place.string();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(patience_with(phase));
-  if (phase != Phase::Running) {
-    const char* doing = phase == Phase::Starting ? " is still starting" : " is still quitting";
-    return fmt::format("{}{}{}, after {} seconds", title, doing, folder, seconds.count());
-  }
-  std::string text = title + " already runs" + folder + " and does not answer";
-  if (!handover.failure.empty()) text += ": " + handover.failure;
-  return text;
-}
-
-/// Another program holds the folder. While it runs, asks it for its window until it answers, or
-/// until the deadline; while it says it is starting, waits for it to answer, and while it says it
-/// is quitting, for it to end and leave the folder to this one. Each phase has a deadline of its
-/// own.
-Result<std::optional<Instance>> hand_over(const fs::path& place,
-                                          const std::optional<std::string>& id,
-                                          const std::string& title, Descriptor lock) {
-  const std::optional<std::string> address = session_bus_address();
-  Object<GDBusConnection> bus;
-  bool dialled = false;
-  std::optional<Phase> phase;
-  std::optional<Deadline> deadline;
-  while (!take(lock)) {
-    if (const Phase now = announced(lock); now != phase) {
-      phase = now;
-      deadline.emplace(patience_with(now));
-    }
-    if (*phase == Phase::Running && id && address) {
-      if (!std::exchange(dialled, true)) {
-        bus = connect_to_bus(address->c_str(), deadline->cancellable());
-      }
-      const Handover handover = bus ? ask_to_come_forward(bus.get(), *id, deadline->cancellable())
-                                    : Handover{Handover::Outcome::Absent, {}};
-      // What a program that has begun to quit says does not count: it is waited for instead.
-      if (handover.outcome != Handover::Outcome::Absent && announced(lock) == Phase::Running) {
-        if (handover.outcome == Handover::Outcome::Answered) return std::nullopt;
-        return fail(gave_up(place, title, *phase, handover));
-      }
-    }
-    if (deadline->passed()) {
-      if (*phase != Phase::Running) return fail(gave_up(place, title, *phase, {}));
-      log_line("the program already runs on the data folder " + place.string() +
-               "; without a session bus in common, this start cannot bring its window forward");
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(kAskAgain);
-  }
-  return start_on(id, std::move(lock));
 }
 
 }  // namespace
@@ -176,7 +95,9 @@ Result<std::optional<Instance>> claim_folder(const fs::path& folder, const std::
   const IoResult<int> locked = lock ? take(*lock) : fail(lock.error());
   if (locked) return start_on(id, *std::move(lock));
   if (locked.error().code == std::errc::operation_would_block) {
-    return hand_over(place, id, title, *std::move(lock));
+    std::optional<Descriptor> taken = TRY(hand_over(place, id, title, *std::move(lock)));
+    if (!taken) return std::nullopt;
+    return start_on(id, *std::move(taken));
   }
   log_line("cannot lock the data folder " + place.string() + ": " + to_string(locked.error()));
   return Instance(register_application(id), Descriptor());

@@ -32,10 +32,11 @@ class Instance {
   Descriptor lock_;
 };
 
-/// Makes this process the one program on `folder`, which is created when missing. Call it once GTK
-/// is initialised. Where another runs there already, it is asked to bring its window forward, and
-/// given a few seconds to answer; one that is still starting is given longer to answer, and one
-/// that is quitting to end, after which this process runs in its place:
+/// Makes this process the one program on `folder`, which is created when missing. Call it once GDK
+/// has opened the display; GTK need not be initialised yet, since only a process that runs needs
+/// it. Where another runs there already, it is asked to bring its window forward, and given a few
+/// seconds to answer; one that is still starting is given longer to answer, and one that is
+/// quitting to end, after which this process runs in its place:
 /// - it answered, or the session bus does not reach it: none, and this start should end;
 /// - it did not answer, or did not finish starting or quitting in time: a failure that says so, in
 ///   words for the user, who calls it `title`.

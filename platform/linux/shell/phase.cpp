@@ -13,12 +13,14 @@ struct flock range(Phase phase, short type) {
   return {.l_type = type, .l_whence = SEEK_SET, .l_start = byte_of(phase), .l_len = 1};
 }
 
-/// Whether another opening of the file holds the byte of `phase`; only a lock on that byte alone
-/// counts, so that a whole-file lock says nothing.
+/// Whether another opening of the file holds the byte of `phase`. Only a lock within the phases'
+/// bytes counts, so that a whole-file lock says nothing; the system merges a holder's locks on both
+/// into one, as when a program quits before it has finished starting.
 bool held(const Descriptor& lock, Phase phase) {
   struct flock probe = range(phase, F_WRLCK);
   if (!system_call([&] { return fcntl(lock.get(), F_OFD_GETLK, &probe); })) return false;
-  return probe.l_type != F_UNLCK && probe.l_start == byte_of(phase) && probe.l_len == 1;
+  return probe.l_type != F_UNLCK && probe.l_len > 0 && probe.l_start >= byte_of(Phase::Starting) &&
+         probe.l_start + probe.l_len <= byte_of(Phase::Quitting) + 1;
 }
 
 }  // namespace
