@@ -18,7 +18,10 @@ class DataProtection {
 
   /// The blob opens only with the same `entropy`, which may be empty. It is never valid UTF-8 and
   /// always longer than 32 bytes, so it cannot be mistaken for a text or a bare key.
-  virtual Result<Bytes> protect(ByteView secret, ByteView entropy) = 0;
+  /// `replaced` is what the blob is to take the place of, or empty. What a keyring sealed is sealed
+  /// by a keyring again: while the keyring is not running this fails, and nothing of the secret
+  /// goes to a file that would then keep it once the keyring is back.
+  virtual Result<Bytes> protect(ByteView secret, ByteView entropy, ByteView replaced) = 0;
 
   /// A failure need not be final: the blob may open once the keyring is unlocked, so keep it.
   virtual Result<SecretBytes> unprotect(ByteView blob, ByteView entropy) = 0;

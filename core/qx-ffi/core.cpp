@@ -73,6 +73,7 @@ CoreResult<void> Core::configure_server(std::string url, std::vector<std::string
   const auto state = state_.lock();
   TRY(store_->meta_put(kServerKey, bytes_of(json::write(server))));
   state->server = std::move(server);
+  state->server_holds_account = false;
   state->client.reset();
   return {};
 }
@@ -90,8 +91,29 @@ CoreResult<void> Core::forget_server() {
     return {};
   }));
   state->server.reset();
+  state->server_holds_account = false;
   state->client.reset();
   return {};
+}
+
+CoreResult<void> Core::restore_server(std::optional<ServerRecord> server) {
+  const auto state = state_.lock();
+  if (state->server_holds_account) {
+    return fail(CoreError::invalid("the server holds this account now"));
+  }
+  if (server) {
+    TRY(store_->meta_put(kServerKey, bytes_of(json::write(*server))));
+  } else {
+    TRY(store_->meta_delete(kServerKey));
+  }
+  state->server = std::move(server);
+  state->client.reset();
+  return {};
+}
+
+void Core::note_server_holds_account(const SyncClient& client) {
+  const auto state = state_.lock();
+  if (state->client.get() == &client) state->server_holds_account = true;
 }
 
 }  // namespace tindrell

@@ -57,6 +57,12 @@ class Core {
   /// Drops the server settings and the session with them, both or neither. Refused once a server
   /// holds the device's account: the device has signed in to it there, or synced a vault of it.
   CoreResult<void> forget_server();
+  /// Puts back server settings that a change replaced, exactly as they were, none included; the
+  /// session stays as it is. Refused while the present server holds the account.
+  CoreResult<void> restore_server(std::optional<ServerRecord> server);
+  /// For registration, once the server of `client` has the account. It counts only while that
+  /// client is still the one that the present settings built.
+  void note_server_holds_account(const SyncClient& client);
 
   // The account (account.cpp).
 

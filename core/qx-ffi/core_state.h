@@ -49,6 +49,9 @@ struct CoreState {
   std::optional<AccountRecord> account;
   std::optional<UnlockedSession> session;
   std::optional<ServerRecord> server;
+  /// This run has made the account on `server`, if only half-way: such a server is never taken
+  /// back. False again whenever `server` changes.
+  bool server_holds_account = false;
   std::optional<ThisDevice> device;
   /// Built on first use from `server` and `device`; dropped when either changes.
   std::shared_ptr<SyncClient> client;

@@ -12,8 +12,11 @@ constexpr std::string_view kFileName = "secret-key";
 constexpr std::string_view kPurpose = "tindrell/v1/secret-key-file";
 
 Result<void> store(const App& app, std::string_view secret_key) {
-  const Bytes sealed = TRY(app.data_protection.protect(bytes_of(secret_key), bytes_of(kPurpose)));
-  return as_text(platform::write_file_atomic(app.data_dir / kFileName, sealed));
+  const std::filesystem::path file = app.data_dir / kFileName;
+  const std::optional<SecretBytes> earlier = TRY(as_text(platform::read_file(file)));
+  const Bytes sealed = TRY(app.data_protection.protect(bytes_of(secret_key), bytes_of(kPurpose),
+                                                       earlier.value_or(SecretBytes())));
+  return as_text(platform::write_file_atomic(file, sealed));
 }
 
 /// What the file holds counts only if it is a Secret Key: an empty or damaged file is none.

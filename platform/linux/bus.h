@@ -22,13 +22,17 @@ inline std::optional<std::string> session_bus_address() {
 }
 
 /// A connection of the caller's own: a silent bus would block the shared one beyond any limit.
-/// Null on any failure.
+/// Null on any failure, or once `cancellable` is cancelled, however far the bus had let it in.
 inline Object<GDBusConnection> connect_to_bus(const char* address, GCancellable* cancellable) {
-  constexpr auto kFlags =
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-  return Object<GDBusConnection>(
-      g_dbus_connection_new_for_address_sync(address, kFlags, nullptr, cancellable, nullptr));
+  // GLib would greet the bus itself, but without the cancellable, so a bus that lets the caller
+  // in and then stays silent would hold it for the bus's default 25 s. The greeting is sent here.
+  Object<GDBusConnection> bus(g_dbus_connection_new_for_address_sync(
+      address, G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT, nullptr, cancellable, nullptr));
+  if (!bus) return nullptr;
+  const Variant greeted(g_dbus_connection_call_sync(
+      bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello",
+      nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable, nullptr));
+  return greeted ? std::move(bus) : nullptr;
 }
 
 }  // namespace tindrell::platform

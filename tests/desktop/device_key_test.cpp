@@ -125,6 +125,23 @@ TEST_F(DeviceKeyTest, TriesThePreferredKindsInOrder) {
   EXPECT_EQ(must(key)->store_kind(), Dpapi);
 }
 
+TEST_F(DeviceKeyTest, LeavesAKeyThatTheKeyringSealedToTheKeyring) {
+  const auto key = must(open({Dpapi}));
+  const Bytes sealed = read("device-key.dpapi");
+
+  protection.gone = true;
+  EXPECT_EQ(outcome(key->reset()), "internal error: device key reset: the keyring is not running");
+  EXPECT_EQ(read("device-key.dpapi"), sealed);
+  EXPECT_EQ(outcome(open({Dpapi})), "the keyring is not running");
+  EXPECT_EQ(read("device-key.dpapi"), sealed);
+
+  protection.gone = false;
+  must(key->reset());
+  EXPECT_NE(read("device-key.dpapi"), sealed);
+  must(must(open({File}))->reset());
+  EXPECT_FALSE(std::filesystem::exists(folder / "device-key.dpapi"));
+}
+
 TEST_F(DeviceKeyTest, UsesATpmKeyThatCannotBeExported) {
   store_identity(kId, "tpm");
   const auto key = must(open());

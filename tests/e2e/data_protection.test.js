@@ -55,7 +55,12 @@ describe("data protection", { concurrency: 3 }, () => {
     [
       "a silent keyring",
       "the keyring does not answer",
-      ({ daemon }, work) => (daemon.kill("SIGSTOP"), work()),
+      (keyring, work) => keyring.whileStopped(work),
+    ],
+    [
+      "a keyring that has ended",
+      "the keyring is not running",
+      (keyring, work) => keyring.stop().then(work),
     ],
     ["a silent bus", "the keyring does not answer", ({ bus }, work) => bus.whileSilent(work)],
   ];

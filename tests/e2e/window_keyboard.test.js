@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { bareDesktop } from "../support/desktop.js";
-import { mainWindow, startWindowManager, xTool } from "../support/display.js";
+import { keyboardOf, mainWindow, startWindowManager, xTool } from "../support/display.js";
 import { eventually } from "../support/eventually.js";
 import { homeEnvironment, PASSWORD } from "../support/headless.js";
 import { TOTP_SECRET } from "../support/one_time_code.js";
@@ -23,13 +23,6 @@ const MAIL = {
   notes: "Recovery codes are in the safe.",
   tags: ["work"],
 };
-
-/** Activates the window, as a click on it would, and returns a way to press keys there. */
-async function keyboardOf(env) {
-  const { window } = await eventually("the window", () => mainWindow(env));
-  await xTool(env, "xdotool", "windowactivate", "--sync", window);
-  return (...keys) => xTool(env, "xdotool", "key", ...keys);
-}
 
 // Runs in the page: the focused control's name, and whether an outline shows where it is. A list
 // box shows it on its selected row.
@@ -54,6 +47,22 @@ function focusOn(app, name) {
     control?.focus();
     return control && document.activeElement === control;
   }, name);
+}
+
+// Runs in the page: hands the page a sync that changed items as soon as it next asks for the list,
+// as a sync that lands while an item is drawn again does.
+function syncWhileListing(status) {
+  const { fetch } = window;
+  window.fetch = async (address, ...rest) => {
+    if (!String(address).endsWith("/list_items")) return fetch(address, ...rest);
+    window.fetch = fetch;
+    const listing = fetch(address, ...rest);
+    // In a task of its own, as the program's events come, and before the list arrives.
+    await new Promise((queued) => setTimeout(queued));
+    const detail = { ...status, changes: status.changes + 1 };
+    dispatchEvent(new CustomEvent("tindrell:sync-status", { detail }));
+    return listing;
+  };
 }
 
 test("the focus comes back where the keyboard was", async (t) => {
@@ -103,28 +112,30 @@ test("the focus comes back where the keyboard was", async (t) => {
     assert.deepEqual(await app.run(focusedStop), { name: "Sync now", shown: true });
   });
 
-  // Once a tag is added the button reads "Edit tags": the one that opened the dialog is gone.
+  // Once a tag is added the button reads "Edit tags", and the focus goes to it by that name, also
+  // when a sync draws the item again meanwhile.
   const tagging = [
-    ["Add tags", "work", "Mail"],
+    ["Add tags", "work", "Edit tags"],
     ["Edit tags", "work, home", "Edit tags"],
+    ["Edit tags", "", "Add tags"],
+    ["Add tags", "work", "Edit tags", "while a sync lands"],
   ];
-  for (const [opener, tags, focused] of tagging) {
-    await t.test(`to "${focused}" when the tags that "${opener}" opened are saved`, async () => {
+  for (const [opener, tags, focused, landing] of tagging) {
+    const what = `to "${focused}" when the tags "${tags}" that "${opener}" opened are saved`;
+    await t.test([what, landing].filter(Boolean).join(" "), async () => {
       await app.click("All items");
       await app.click("Mail");
       await focusOn(app, opener);
       await press("Return");
       await app.waitFor(() => document.activeElement.matches("[role=dialog] input"));
-      await press("ctrl+a");
-      await xTool(app.env, "xdotool", "type", tags);
+      await press("ctrl+a", "BackSpace");
+      if (tags) await xTool(app.env, "xdotool", "type", tags);
+      if (landing) await app.run(syncWhileListing, await app.invoke("sync_status"));
       await press("Return");
       await app.waitFor(() => document.getElementById("modal").hidden);
-      await app.waitForText(`#${tags.split(", ").at(-1)}`);
-      await app.waitFor(() => document.querySelector(".qx-detail h1"));
-      const stop = await app.run(focusedStop);
-      assert.equal(stop.name, focused);
-      // A heading is where the focus lands, not a stop, and shows no ring.
-      if (focused === opener) assert.ok(stop.shown, "the focus shows");
+      assert.deepEqual(await app.run(focusedStop), { name: focused, shown: true });
+      const chips = tags ? tags.split(", ").map((tag) => `#${tag}`) : [];
+      assert.deepEqual(await app.texts(".qx-detail .qx-chip"), chips);
     });
   }
 
@@ -141,6 +152,52 @@ test("the focus comes back where the keyboard was", async (t) => {
     await app.waitForText("No items yet.");
     assert.equal(await focusedName(app), "Choose an item to see it here.");
   });
+});
+
+// Runs in the page: what the list pane and the rail show, and which item the detail shows.
+const place = () => ({
+  search: document.querySelector("[aria-label='Search items']").value,
+  listed: [...document.querySelectorAll(".qx-item-title")].map((title) => title.innerText),
+  filter: document.querySelector("nav [aria-current=page]")?.innerText.trim(),
+  item: document.querySelector(".qx-detail h1")?.innerText,
+});
+
+test("saving an item's tags leaves the search, the filter and the item as they were", async (t) => {
+  const money = ["money"];
+  const items = [
+    { title: "Bank", tags: money },
+    { title: "Bank card", tags: money },
+    { title: "Banking news" },
+    { title: "Mail", tags: money },
+  ];
+  const app = await openVault(t, { windowManager: true, items });
+  const press = await keyboardOf(app.env);
+  await app.click("#money");
+  await app.click("Search items");
+  await xTool(app.env, "xdotool", "type", "bank");
+  await app.waitForList("Bank", "Bank card");
+  await app.click("Bank card");
+  await app.waitForText("Edit tags");
+  const before = await app.run(place);
+  assert.deepEqual(before, {
+    search: "bank",
+    listed: ["Bank", "Bank card"],
+    filter: "#money",
+    item: "Bank card",
+  });
+
+  await focusOn(app, "Edit tags");
+  await press("Return");
+  await app.waitFor(() => document.activeElement.matches("[role=dialog] input"));
+  await xTool(app.env, "xdotool", "type", ", cards");
+  await press("Return");
+  await app.waitFor(() => document.getElementById("modal").hidden);
+  await app.waitForText("#cards");
+  assert.deepEqual(await app.run(place), before);
+  assert.deepEqual(
+    (await app.invoke("list_items")).map(({ tags }) => tags),
+    [money, ["money", "cards"], [], money],
+  );
 });
 
 test("the Secret Key screen opens on Continue, which Enter presses", async (t) => {
@@ -270,7 +327,42 @@ test("Escape closes the panels that have a way to close them", async (t) => {
       assert.deepEqual(await app.run(focusedStop), { name: closer, shown: true });
     });
   }
+
+  // A password generated here may already be set on a site: only Cancel throws the form away.
+  const begun = {
+    "a typed title": async () => {
+      await xTool(app.env, "xdotool", "type", "Half typed");
+      await app.waitFor(() => document.activeElement.value === "Half typed");
+    },
+    "a generated password": async () => {
+      await focusOn(app, "Generate");
+      await press("Return");
+      await app.waitFor(() => document.querySelector(".qx-editor .qx-mono").value);
+    },
+  };
+  for (const [what, begin] of Object.entries(begun)) {
+    await t.test(`but not a new login with ${what}`, async () => {
+      await panels["the new login"].open();
+      await begin();
+      const typed = await app.run(editorValues);
+      const from = await focusedName(app);
+      // Keys arrive in order: once Tab has moved the focus on, Escape has been handled.
+      await press("Escape", "Tab");
+      await eventually("Tab to move on", async () => (await focusedName(app)) !== from);
+      assert.deepEqual(await app.run(editorValues), typed);
+      await app.click("Cancel");
+      await app.waitFor(() => !document.querySelector(".qx-editor"));
+    });
+  }
 });
+
+// Runs in the page: the new-login form's fields by label, or null when it is not shown.
+function editorValues() {
+  const editor = document.querySelector(".qx-editor");
+  if (!editor) return null;
+  const fields = [...editor.querySelectorAll("input, select")];
+  return Object.fromEntries(fields.map((field) => [field.labels[0].textContent, field.value]));
+}
 
 const RING = "#2f7dd1"; // The light theme's focus colour.
 const RING_PIXELS = 40; // The outline of the smallest control.

@@ -2,12 +2,12 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { mkdirSync, readFileSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { openVaultWindow } from "../support/desktop.js";
 import { eventually } from "../support/eventually.js";
 import { startServer } from "../support/onboarding.js";
-import { SETUP_CODE, startSyncServer } from "../support/sync_server/index.js";
+import { SETUP_CODE } from "../support/sync_server/index.js";
 import { Key, openVault } from "../support/window.js";
 
 test("settings reach the vault and outlast a restart", async (t) => {
@@ -56,92 +56,6 @@ test("a local vault is connected to a server from the settings", async (t) => {
   await app.waitForText("Expires in");
   await app.press(Key.Escape);
   await server.waitForRequest("DELETE /v1/devices/tickets/*");
-});
-
-/** The server as the program and its settings file have it. */
-async function connection(app) {
-  const { server_url, pins } = await app.invoke("sync_status");
-  const saved = JSON.parse(readFileSync(join(app.env.TINDRELL_DATA_DIR, "sync.json"), "utf8"));
-  return {
-    status: { server_url, pins },
-    saved: { server_url: saved.server_url, pins: saved.pins },
-  };
-}
-
-/** Until the Sync section's facts name `server` as the server. */
-function waitForShownServer(app, server) {
-  return app.waitFor((server) => {
-    const rows = document.querySelectorAll("[aria-label=Sync] .qx-row-text");
-    const row = [...rows].find((each) => each.firstChild.textContent === "Server");
-    return row?.lastChild.textContent === server;
-  }, server);
-}
-
-test("a Connect that fails leaves the vault without a server, also after a restart", async (t) => {
-  const server = await startServer(t);
-  const gone = await startSyncServer();
-  await gone.close();
-  const pin = `sha256/${Buffer.alloc(32, 7).toString("base64")}`;
-  const email = "maya@example.com";
-  const failures = [
-    [
-      "no setup code for a new server",
-      { "Your Tindrell server": server.url, Email: email },
-      "This server has no account yet: enter its setup code to register this vault.",
-    ],
-    [
-      "a code that the server refuses",
-      { "Your Tindrell server": server.url, Email: email, "Invite or setup code": "not the code" },
-      "server error 403: bad_setup_token: wrong setup code",
-    ],
-    [
-      "a server that cannot be reached",
-      {
-        "Your Tindrell server": gone.url,
-        "Certificate pins": pin,
-        Email: email,
-        "Invite or setup code": SETUP_CODE,
-      },
-      "Can't reach the server: ",
-    ],
-  ];
-  const none = { server_url: null, pins: [] };
-  const unconnected = { status: none, saved: none };
-  const app = await openVault(t, { items: [{ title: "Mail" }] });
-
-  for (const [failure, fields, sentence] of failures) {
-    await app.waitForPill("Not syncing");
-    await app.click("Set up");
-    await app.fill(fields);
-    await app.click("Connect");
-    await app.waitForText(sentence);
-    assert.deepEqual(await connection(app), unconnected, failure);
-    await waitForShownServer(app, "—");
-    await app.waitForPill("Not syncing");
-
-    await app.restart();
-    await app.unlock();
-    await app.click("Settings");
-    assert.deepEqual(await connection(app), unconnected, `${failure}, after a restart`);
-    await waitForShownServer(app, "—");
-  }
-  assert.deepEqual(server.state.accounts, {}, "no account was made");
-
-  await app.click("Set up");
-  await app.fill({
-    "Your Tindrell server": server.url,
-    Email: email,
-    "Invite or setup code": SETUP_CODE,
-  });
-  await app.click("Connect");
-  await app.waitForPill("Synced");
-  assert.equal(Object.keys(server.vault.items).length, 1);
-  await app.restart();
-  await app.unlock();
-  await app.click("Settings");
-  const connected = { server_url: server.url, pins: [] };
-  assert.deepEqual(await connection(app), { status: connected, saved: connected });
-  await waitForShownServer(app, server.url);
 });
 
 test("the Sync section follows the status while it is open", async (t) => {

@@ -2,6 +2,7 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
+import { keyboardOf } from "../support/display.js";
 import { PASSWORD } from "../support/headless.js";
 import { startServer } from "../support/onboarding.js";
 import { SETUP_CODE } from "../support/sync_server/index.js";
@@ -55,7 +56,13 @@ test("setup tells what to type for a server address, and names the pins as Setti
 test("Settings tell what to type for a server address, and give the pins one name", async (t) => {
   const app = await openVault(t);
   await app.click("Settings");
-  for (const address of ["vault", "vault.example.com", ""]) {
+  for (const address of [
+    "vault",
+    "vault.example.com",
+    "vault.example.com:8443",
+    "localhost:8080",
+    "",
+  ]) {
     assert.equal(await refusal(app, address, "Connect"), WHAT_TO_TYPE, `"${address}"`);
   }
   assert.deepEqual(await app.run(pinNames), ["Certificate pins", "Certificate pins"]);
@@ -63,13 +70,16 @@ test("Settings tell what to type for a server address, and give the pins one nam
   assert.equal((await app.invoke("sync_status")).server_url, null);
 });
 
-/** Opens the delete confirmation of the one item, and returns what it says. */
-async function deleteConfirmation(app) {
+/** Opens the delete confirmation of the one item from the keyboard, and returns what it says. */
+async function deleteConfirmation(app, press) {
   await app.click("All items");
   await app.click("Mail");
-  await app.click("Delete");
+  await app.waitFor(() => document.querySelector(".qx-item-actions"));
+  // From the list, an item of a title alone has two stops: "Add tags", then "Delete".
+  await press("Tab", "Tab", "Return");
   const said = await app.text("#modal p");
-  await app.click("Cancel");
+  await press("Escape");
+  await app.waitFor(() => document.getElementById("modal").hidden);
   return said;
 }
 
@@ -77,18 +87,24 @@ async function deleteConfirmation(app) {
 const pillIcon = (selector) =>
   document.querySelector(`${selector} .qx-pill path`)?.getAttribute("d");
 
-test("a deletion is said to reach other devices only when there is a server", async (t) => {
+const ON_THIS_COMPUTER = "It's removed from the vault on this computer.";
+
+test("a deletion is said to reach other devices only when this device syncs", async (t) => {
   const server = await startServer(t);
-  const app = await openVault(t, { items: [{ title: "Mail" }] });
-  assert.equal(await deleteConfirmation(app), "It's removed from the vault on this computer.");
+  const app = await openVault(t, { windowManager: true, items: [{ title: "Mail" }] });
+  const press = await keyboardOf(app.env);
+  assert.equal(await deleteConfirmation(app, press), ON_THIS_COMPUTER, "without a server");
   await app.waitForPill("Not syncing");
   const notSyncing = await app.run(pillIcon, "header");
 
+  // A server that this device has no session with is not synced with, as Settings tell.
   await app.invoke("configure_server", { serverUrl: server.url, pins: "" });
+  assert.equal(await deleteConfirmation(app, press), ON_THIS_COMPUTER, "without a session");
+
   await app.invoke("register_server", { setupCode: SETUP_CODE, email: "maya@example.com" });
   await app.reload();
   assert.equal(
-    await deleteConfirmation(app),
+    await deleteConfirmation(app, press),
     "It's removed from every device that syncs with your server.",
   );
 

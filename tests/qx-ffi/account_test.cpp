@@ -175,6 +175,25 @@ TEST_F(Account, ForgetsItsServerAndSessionTogetherAndOnlyWithoutAnAccountOnTheSe
   EXPECT_TRUE(core->lock_state()->server);
 }
 
+TEST_F(Account, PutsBackReplacedServerSettingsAsTheyWereAndKeepsTheSession) {
+  create_account();
+  must(core->store().meta_put(kSessionKey, bytes_of("token")));
+  using Settings = std::pair<std::string, std::vector<std::string>>;
+  // Not a normal form, nor a pin that would pass: put back is what was there, unchecked.
+  const Settings before{" https://a.example/ ", {"sha256/AAAA"}};
+  for (const std::optional<Settings>& replaced :
+       {std::optional(before), std::optional<Settings>()}) {
+    must(core->configure_server("https://b.example", {}));
+    std::optional<ServerRecord> record;
+    if (replaced) record = ServerRecord{replaced->first, replaced->second};
+    must(core->restore_server(record));
+    reopen();
+    const std::optional<ServerRecord> server = core->lock_state()->server;
+    EXPECT_EQ(server ? std::optional(Settings{server->url, server->pins}) : std::nullopt, replaced);
+    EXPECT_TRUE(must(core->store().meta_get(kSessionKey)));
+  }
+}
+
 TEST_F(Account, KeepsItsServerOnceTheServerHoldsTheAccount) {
   create_account();
   const Uuid vault_id = core->lock_state()->account->primary_vault;

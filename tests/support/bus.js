@@ -1,6 +1,9 @@
 // A message bus of the test's own, which starts no service by itself, and stand-ins to put on it.
 
 import { once } from "node:events";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { eventually } from "./eventually.js";
 import { runTool, startGroup } from "./processes.js";
@@ -68,4 +71,36 @@ export async function startBus(t) {
   }
 
   return { address, call, mock, mockLogind, whileSilent };
+}
+
+/**
+ * A bus that lets a client in and then never answers it, not even its `Hello`: what a hung bus
+ * looks like from outside. `address` is for DBUS_SESSION_BUS_ADDRESS; it ends with the test.
+ */
+export async function startSilentBus(t) {
+  const answers = { AUTH: "REJECTED EXTERNAL", DATA: "OK", NEGOTIATE_UNIX_FD: "AGREE_UNIX_FD" };
+  const guid = "0123456789abcdef0123456789abcdef";
+  const clients = new Set();
+  const server = createServer((client) => {
+    clients.add(client);
+    let lines = "";
+    client.on("data", function listen(chunk) {
+      lines += String(chunk).replace(/^\0/, "");
+      for (let end; (end = lines.indexOf("\r\n")) >= 0; lines = lines.slice(end + 2)) {
+        const [word, mechanism, initial] = lines.slice(0, end).split(" ");
+        if (word === "BEGIN") return client.off("data", listen);
+        let answer = answers[word] ?? "ERROR";
+        if (word === "AUTH" && mechanism === "EXTERNAL") answer = initial ? "OK" : "DATA";
+        client.write(`${answer}${answer === "OK" ? ` ${guid}` : ""}\r\n`);
+      }
+    });
+  });
+  const path = join(tmpdir(), `tindrell-silent-bus-${process.pid}-${Date.now()}`);
+  server.listen(path);
+  await once(server, "listening");
+  t.after(() => {
+    for (const client of clients) client.destroy();
+    server.close();
+  });
+  return { address: `unix:path=${path}` };
 }

@@ -14,7 +14,7 @@ import { openVault } from "./window.js";
 
 /**
  * A bare display and an empty home folder, both gone after the test. `launch` starts the program
- * that ships there, and returns what `startGroup` does.
+ * that ships there, or the one of that `name`, and returns what `startGroup` does.
  */
 export async function bareDesktop(t) {
   const home = await mkdtemp(join(tmpdir(), "tindrell-"));
@@ -28,9 +28,9 @@ export async function bareDesktop(t) {
   const dataDir = join(home, ".local/share/app.tindrell.desktop");
   const env = { PATH: process.env.PATH, HOME: home, DISPLAY: display.name, TINDRELL_TPM: NO_TPM };
 
-  function launch(changes = {}) {
+  function launch(changes = {}, name = "tindrell_desktop") {
     const options = { env: { ...env, ...changes }, stdio: ["ignore", "ignore", "pipe"] };
-    const program = startGroup(programPath("tindrell_desktop"), [], options);
+    const program = startGroup(programPath(name), [], options);
     programs.push(program);
     return program;
   }
@@ -51,7 +51,8 @@ export async function managedDesktop(t) {
   const desktop = await bareDesktop(t);
   const manager = await startWindowManager(desktop.env);
   t.after(manager.stop);
-  const launch = (changes) => desktop.launch({ DBUS_SESSION_BUS_ADDRESS: bus.address, ...changes });
+  const launch = (changes, name) =>
+    desktop.launch({ DBUS_SESSION_BUS_ADDRESS: bus.address, ...changes }, name);
   return { ...desktop, bus, launch, launchWithoutBus: desktop.launch };
 }
 

@@ -42,6 +42,13 @@ export async function mainWindow(env) {
   return Object.fromEntries(pairs.map(([, name, value]) => [name.toLowerCase(), Number(value)]));
 }
 
+/** Activates the window, as a click on it would, and returns a way to press keys there. */
+export async function keyboardOf(env) {
+  const { window } = await eventually("the window", () => mainWindow(env));
+  await xTool(env, "xdotool", "windowactivate", "--sync", window);
+  return (...keys) => xTool(env, "xdotool", "key", ...keys);
+}
+
 /** Asks the window manager to close the window, as alt+F4 does on a desktop. */
 export async function askToClose(env, window) {
   window ??= (await eventually("the window", () => mainWindow(env))).window;

@@ -11,9 +11,15 @@ namespace tindrell::test {
 class FakeDataProtection : public platform::DataProtection {
  public:
   std::atomic<bool> locked = false;
+  /// As a keyring that is not running: no blob of this fake's is replaced, and anything else is
+  /// sealed as the key file would seal it.
+  std::atomic<bool> gone = false;
 
-  Result<Bytes> protect(ByteView secret, ByteView entropy) override {
+  Result<Bytes> protect(ByteView secret, ByteView entropy, ByteView replaced) override {
     if (locked) return fail("the keyring is locked");
+    if (gone && text_of(replaced).starts_with(text_of(Bytes(33, 0xFF)))) {
+      return fail("the keyring is not running");
+    }
     return concat({header(entropy), flipped(secret)});
   }
 

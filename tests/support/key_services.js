@@ -1,6 +1,7 @@
 // Real key services for one test: a software TPM, and a session bus with gnome-keyring on it.
 // Each has an `env` to give to the program, and ends with the test.
 
+import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { once } from "node:events";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
@@ -9,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startBus } from "./bus.js";
 import { eventually } from "./eventually.js";
-import { cleanUp, runTool } from "./processes.js";
+import { cleanUp, isStopped, runTool } from "./processes.js";
 
 /** Child processes that share a temporary folder. */
 class Service {
@@ -23,10 +24,15 @@ class Service {
     });
   }
 
+  /**
+   * In a group of its own, as `startGroup` starts one: a stopped child in the runner's group would
+   * get SIGHUP from the kernel once the shell that started the run ends, and quit.
+   */
   spawn(program, args, env = {}) {
     const child = spawn(program, args, {
       env: { PATH: process.env.PATH, HOME: this.folder, XDG_RUNTIME_DIR: this.folder, ...env },
       stdio: ["pipe", "ignore", "ignore"],
+      detached: true,
     });
     this.#children.unshift(child);
     return child;
@@ -123,6 +129,15 @@ class Keyring extends Service {
 
   stop = () => this.end(this.daemon);
   lock = () => this.#call("Lock", "['/org/freedesktop/secrets/collection/login']");
+
+  /** Runs `work` while the keyring is stopped, as a hung one is, and then checks that it was. */
+  async whileStopped(work) {
+    const { daemon } = this;
+    daemon.kill("SIGSTOP");
+    await work();
+    const still = daemon.exitCode === null && daemon.signalCode === null && isStopped(daemon.pid);
+    assert.ok(still, "the stopped keyring went on or ended during the outage");
+  }
 
   async keyCount() {
     const found = await this.#call("SearchItems", "{'application': 'tindrell'}");

@@ -49,6 +49,15 @@ export function hasEnded(pid) {
   }
 }
 
+/** Whether the process is stopped, by a signal or a debugger, and not yet reaped. */
+export function isStopped(pid) {
+  try {
+    return /^State:\s+[Tt]/m.test(readFileSync(`/proc/${pid}/status`, "utf8"));
+  } catch {
+    return false;
+  }
+}
+
 /** The fields of a process's status line after its name: state, parent, group, ..., start time. */
 function statusFields(pid) {
   const status = readFileSync(`/proc/${pid}/stat`, "utf8");

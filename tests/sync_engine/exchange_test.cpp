@@ -1,3 +1,5 @@
+#include <fmt/chrono.h>
+
 #include "qx-sync/engine/pull.h"
 #include "tests/support/intercepted_store.h"
 #include "tests/support/syncing_device.h"
@@ -45,6 +47,30 @@ TEST_F(Exchange, TheLaterEditWinsAConflictAndTheLoserGoesToTheHistory) {
   }
 }
 
+// The laptop has edited the password before the title; the desktop edited the password in between.
+TEST_F(Exchange, AnEditThatTheUserBuiltOnStillWinsAConflictByItsTime) {
+  desktop.set_password(id, "earlier");
+  laptop.clock.advance(1h);
+  laptop.set_password(id, "later");
+  must(laptop.core->edit_item(id, [](ItemView& view) { view.title = "Post"; }));
+  desktop.sync();
+  laptop.sync();
+  expect_everywhere(id, "later");
+  EXPECT_EQ(desktop.item(id).title, "Post");
+}
+
+TEST_F(Exchange, APasswordPutBackOnAnotherDeviceIsKept) {
+  laptop.set_password(id, "second");
+  laptop.sync();
+  desktop.sync();
+  must(laptop.core->edit_item(id, [](ItemView& view) { view.title = "Post"; }));
+  desktop.set_password(id, "first");
+  desktop.sync();
+  laptop.sync();
+  expect_everywhere(id, "first");
+  EXPECT_EQ(desktop.item(id).title, "Post");
+}
+
 TEST_F(Exchange, AnEditOutlivesADeletionInEitherOrder) {
   must(desktop.core->delete_item(id));
   laptop.set_password(id, "second");
@@ -85,6 +111,38 @@ TEST_F(Exchange, ALostAnswerCostsNothingThatTheUserDidAfterwards) {
     expect_everywhere(doomed, "not found");
     laptop.set_password(laptop.add_login("Other"), "kept");
     laptop.sync();
+  }
+
+  // The desktop builds on the write that the server took, before or after the laptop's next edit,
+  // in the same second as that edit or a second before or after it.
+  const std::string tagged = laptop.add_login("Tagged");
+  laptop.sync();
+  for (const bool tagged_first : {true, false}) {
+    for (const auto apart : {0s, 1s}) {
+      const std::string row = fmt::format("tagged first {}, apart {}", tagged_first, apart);
+      const auto now = std::max(laptop.clock.wall(), desktop.clock.wall()) + 1h;
+      for (SyncingDevice* device : {&laptop, &desktop}) {
+        device->clock.advance(now - device->clock.wall());
+      }
+      laptop.set_password(tagged, "lost, " + row);
+      lose_answer(kPutItem);
+
+      const std::function<void()> tag = [&] {
+        desktop.sync();
+        must(desktop.core->edit_item(tagged, [&](ItemView& view) { view.tags = {row}; }));
+        desktop.sync();
+      };
+      const std::function<void()> edit_again = [&] {
+        laptop.set_password(tagged, "after, " + row);
+      };
+      // An edit is stamped at least a second past the version that it edits: one second more on
+      // the second editor's clock puts both edits in the same second, two put it a second later.
+      (tagged_first ? tag : edit_again)();
+      (tagged_first ? laptop : desktop).clock.advance(1s + apart);
+      (tagged_first ? edit_again : tag)();
+      expect_everywhere(tagged, "after, " + row);
+      EXPECT_EQ(laptop.item(tagged).tags, std::vector{row});
+    }
   }
 }
 

@@ -24,10 +24,28 @@ TEST(Merge, DecidesEachMemberAndNamesTheLoser) {
   };
   const auto value = [](const char* text) { return must(json::read<json::Value>(text)); };
   for (const auto& each : cases) {
-    const MergeOutcome merge = merge_item(value(each.base), value(each.local), value(each.remote));
+    const json::Value bases[] = {value(each.base)};
+    const MergeOutcome merge = merge_item(bases, value(each.local), value(each.remote));
     EXPECT_EQ(json::write(merge.value), each.merged);
     EXPECT_EQ(merge.keep_local, each.loser == "local") << each.merged;
     EXPECT_EQ(merge.keep_remote, each.loser == "remote") << each.merged;
+  }
+}
+
+TEST(Merge, TakesAVersionSentWithoutAnAnswerForNoChangeOfTheOtherSide) {
+  const auto value = [](const char* text) { return must(json::read<json::Value>(text)); };
+  const json::Value bases[] = {value(R"({"a":1})"), value(R"({"a":2})")};
+  const struct {
+    const char *local, *remote, *merged;
+  } cases[] = {
+      {R"({"a":3})", R"({"a":2})", R"({"a":3,"modified_at":0,"seq":0})"},
+      {R"({"a":1})", R"({"a":2})", R"({"a":1,"modified_at":0,"seq":0})"},
+      {R"({"a":2})", R"({"a":4})", R"({"a":4,"modified_at":0,"seq":0})"},
+  };
+  for (const auto& each : cases) {
+    const MergeOutcome merge = merge_item(bases, value(each.local), value(each.remote));
+    EXPECT_EQ(json::write(merge.value), each.merged);
+    EXPECT_TRUE(merge.conflicts.empty()) << each.merged;
   }
 }
 

@@ -18,6 +18,15 @@ bool needs_protecting(const StoredPairing& pairing) {
   return pairing.key && (pairing.stored_key.empty() || decode_key32(pairing.stored_key));
 }
 
+/// One of the keys that the file holds protected, or none: new keys are sealed as it was.
+Bytes protected_key(const std::vector<StoredPairing>& pairings) {
+  for (const StoredPairing& pairing : pairings) {
+    if (pairing.stored_key.empty() || decode_key32(pairing.stored_key)) continue;
+    if (Result<Bytes> blob = decode_base64(Base64::Standard, pairing.stored_key)) return *blob;
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<void> PairingStore::load_pairings(const Clock& clock) {
@@ -64,9 +73,10 @@ Result<void> PairingStore::revoke_pairing(std::string_view id) {
 // Protected keys are written back as they were read. So a locked keyring neither erases a pairing
 // nor keeps one from being revoked.
 Result<void> PairingStore::save_pairings(std::vector<StoredPairing>& pairings) {
+  const Bytes earlier = protected_key(pairings);
   for (StoredPairing& pairing : pairings) {
     if (!needs_protecting(pairing)) continue;
-    const Bytes blob = TRY(protection_.protect(*pairing.key, {}));
+    const Bytes blob = TRY(protection_.protect(*pairing.key, {}, earlier));
     pairing.stored_key = encode_base64<SecretText>(Base64::Standard, blob);
   }
   const std::string text = json::write(pairings, json::Layout::Indented);

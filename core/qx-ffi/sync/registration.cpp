@@ -31,6 +31,8 @@ CoreResult<void> register_account(Core& core, std::string_view setup_token,
                             .wrapped_keyset = vault.account.wrapped_keyset,
                             .email = email};
   TRY(upload_account(*client, setup_token, account, device, *vault.opaque_password));
+  // From here on the server has the account, whether or not the sign-in below goes through.
+  core.note_server_holds_account(*client);
   TRY(ensure_session(core, *client, *vault.opaque_password, account.account_id));
   return {};
 }

@@ -26,12 +26,20 @@ SyncResult<Pin> parse_pin(const std::string& given) {
 
 /// Shown as it stands wherever an address is typed, so it tells what to type rather than what the
 /// parser missed.
-std::string unreadable_address(std::string_view address, const std::string& reason) {
-  if (!address.contains("://")) {
-    return "Enter the server's full address, starting with https:// (for example "
-           "https://vault.example.com).";
-  }
-  return "The server address is not a valid web address: " + reason + ".";
+constexpr std::string_view kWhatToType =
+    "Enter the server's full address, starting with https:// (for example "
+    "https://vault.example.com).";
+
+/// A host name, a colon and a port, as in "localhost:8080/sync". A parser reads the host as a
+/// scheme; a person reads an address that lacks its scheme.
+bool reads_as_host_and_port(std::string_view address) {
+  const size_t colon = address.find(':');
+  if (colon == 0 || colon == std::string_view::npos) return false;
+  const auto in_host_name = [](char c) { return is_ascii_alphanumeric(c) || c == '.' || c == '-'; };
+  const std::string_view port = address.substr(colon + 1);
+  const size_t port_end = std::min(port.find_first_not_of("0123456789"), port.size());
+  return std::ranges::all_of(address.substr(0, colon), in_host_name) &&
+         (port_end == port.size() || std::string_view("/?#").contains(port[port_end]));
 }
 
 }  // namespace
@@ -39,7 +47,12 @@ std::string unreadable_address(std::string_view address, const std::string& reas
 SyncResult<std::string> check_server_url(std::string_view address) {
   const std::string_view typed = trim(address);
   const Result<Url> url = Url::parse(typed);
-  if (!url) return config_error(unreadable_address(typed, url.error()));
+  if (!typed.contains("://") && (!url || reads_as_host_and_port(typed))) {
+    return config_error(std::string(kWhatToType));
+  }
+  if (!url) {
+    return config_error("The server address is not a valid web address: " + url.error() + ".");
+  }
   if (url->scheme != "https" && !(url->scheme == "http" && url->host->is_loopback())) {
     return config_error("server URL must use https");
   }

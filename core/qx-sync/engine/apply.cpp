@@ -7,11 +7,34 @@
 namespace tindrell {
 namespace {
 
+/// What the pending change and `remote` may both have started from: the copy that the server
+/// confirmed, then the versions that this device wrote on top of it before `remote` was edited. A
+/// push whose answer was lost leaves its version only in the history, yet the server may hold it,
+/// and another device may have built on it. An edit is stamped past the version that it edits, so
+/// a version stamped later than `remote` is only this device's own, and counting it as a base would
+/// hand a conflict over that member to `remote` whatever the times.
+SyncResult<std::vector<json::Value>> merge_bases(const SyncContext& context, const OpenVault& vault,
+                                                 const ItemRow& row, const json::Value& remote) {
+  std::vector<json::Value> bases(1);
+  if (row.base && !row.base->deleted) {
+    bases[0] = TRY(open_record(vault, *row.base)).value_or(nullptr);
+  }
+  const Uuid& item_id = row.record.item_id;
+  for (const HistoryEntry& entry : TRY(context.store.history_list(vault.vault_id, item_id))) {
+    if (entry.revision != row.base_revision()) continue;
+    const ItemRecord version{item_id, entry.revision, false, entry.wrapped_item_key, entry.payload};
+    json::Value item = TRY(open_version(vault, version));
+    if (!json::find(item, "deleted") && modified_at(item) <= modified_at(remote)) {
+      bases.push_back(std::move(item));
+    }
+  }
+  return bases;
+}
+
 SyncResult<void> merge_edits(const SyncContext& context, const OpenVault& vault, const ItemRow& row,
                              const ItemRecord& pulled, const json::Value& remote) {
-  std::optional<json::Value> base;
-  if (row.base && !row.base->deleted) base = TRY(open_record(vault, *row.base));
-  MergeOutcome merge = merge_item(base, TRY(open_version(vault, row.record)), remote);
+  const std::vector<json::Value> bases = TRY(merge_bases(context, vault, row, remote));
+  MergeOutcome merge = merge_item(bases, TRY(open_version(vault, row.record)), remote);
 
   if (merge.keep_local) TRY(keep_in_history(context, vault.vault_id, row.record));
   if (merge.keep_remote) TRY(keep_in_history(context, vault.vault_id, pulled));

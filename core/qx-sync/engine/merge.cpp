@@ -12,13 +12,15 @@ using json::Value;
 /// Set from the versions as a whole, and never in conflict.
 constexpr std::array kBookkeeping = {"id", "created_at", "modified_at", "seq"};
 
-int64_t modified_at(const Value& item) {
-  return json::find_signed(item, "modified_at").value_or(0);
-}
-
 /// A member that is missing (null here) equals only another missing one.
 bool same_member(const Value* a, const Value* b) {
   return a && b ? *a == *b : a == b;
+}
+
+/// Whether `side` holds the member as one of the bases has it, and so did not change it.
+bool unchanged(std::span<const Value> bases, const std::string& name, const Value* side) {
+  return std::ranges::any_of(
+      bases, [&](const Value& base) { return same_member(side, json::find(base, name)); });
 }
 
 /// A member that both sides lack stays out of the result, so the base adds no name.
@@ -44,35 +46,37 @@ void set_bookkeeping(Value& merged, const Value& base, const Value& local, const
   merged["seq"] = std::max(item_seq(local), item_seq(remote));
 }
 
-MergeOutcome merge_members(const Value& base, const Value& local, const Value& remote,
+MergeOutcome merge_members(std::span<const Value> bases, const Value& local, const Value& remote,
                            bool local_wins) {
   MergeOutcome outcome{.value = Value::object()};
   for (const std::string& name : content_members(local, remote)) {
-    const Value* before = json::find(base, name);
     const Value* ours = json::find(local, name);
     const Value* theirs = json::find(remote, name);
 
+    const bool theirs_changed = !unchanged(bases, name, theirs);
     const Value* chosen = ours;
-    if (same_member(ours, before)) {
+    if (theirs_changed && unchanged(bases, name, ours)) {
       chosen = theirs;
-    } else if (!same_member(theirs, before) && !same_member(theirs, ours)) {
+    } else if (theirs_changed && !same_member(theirs, ours)) {
       outcome.conflicts.push_back(name);
       chosen = local_wins ? ours : theirs;
     }
     if (chosen) outcome.value[name] = *chosen;
   }
-  set_bookkeeping(outcome.value, base, local, remote);
+  set_bookkeeping(outcome.value, bases.front(), local, remote);
   return outcome;
 }
 
 }  // namespace
 
-MergeOutcome merge_item(const std::optional<Value>& base, const Value& local, const Value& remote) {
+MergeOutcome merge_item(std::span<const Value> bases, const Value& local, const Value& remote) {
+  static const Value kNoBase;
+  if (bases.empty()) bases = {&kNoBase, 1};
   const bool local_wins = modified_at(local) > modified_at(remote);
   MergeOutcome outcome;
   bool contested = false;
   if (local.is_object() && remote.is_object()) {
-    outcome = merge_members(base.value_or(Value()), local, remote, local_wins);
+    outcome = merge_members(bases, local, remote, local_wins);
     contested = !outcome.conflicts.empty();
   } else {
     outcome.value = local_wins ? local : remote;

@@ -48,6 +48,10 @@ uint64_t item_seq(const json::Value& item) {
   return json::find_unsigned(item, "seq").value_or(0);
 }
 
+int64_t modified_at(const json::Value& item) {
+  return json::find_signed(item, "modified_at").value_or(0);
+}
+
 SyncResult<uint64_t> next_item_seq(Store& store, const OpenVault& vault, const Uuid& item_id) {
   const std::optional<ItemRow> row = TRY(store.item_get(vault.vault_id, item_id));
   if (!row) return 1;

@@ -27,6 +27,8 @@ SyncResult<ItemRecord> seal_tombstone_record(const OpenVault& vault, const Uuid&
 
 /// 0 when the item has no usable counter.
 uint64_t item_seq(const json::Value& item);
+/// When the item was last edited, in seconds; 0 when it does not say.
+int64_t modified_at(const json::Value& item);
 
 /// The counter for the next version: above the row's current and confirmed copies.
 SyncResult<uint64_t> next_item_seq(Store& store, const OpenVault& vault, const Uuid& item_id);

@@ -74,8 +74,8 @@ Result<void> register_server(App& app, std::string_view setup_code, std::string_
   return {};
 }
 
-Result<void> forget_server(App& app) {
-  return clear_server(*app.sync);
+Result<void> restore_server(App& app) {
+  return put_back_server(*app.sync);
 }
 
 }  // namespace tindrell::desktop

@@ -21,8 +21,9 @@ Result<bool> server_setup_open(App& app);
 /// Registers the vault that this computer already has, and syncs it.
 Result<void> register_server(App& app, std::string_view setup_code, std::string_view email);
 
-/// Takes back the server of a connection that failed, so that the vault is as it was before. A
-/// device whose account a server holds keeps its server, and this fails.
-Result<void> forget_server(App& app);
+/// Takes back the server of a connection that failed: the settings are again those that the last
+/// `configure_server` replaced. A server on which the account has been made since is kept, and
+/// this fails.
+Result<void> restore_server(App& app);
 
 }  // namespace tindrell::desktop

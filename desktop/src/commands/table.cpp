@@ -60,7 +60,7 @@ std::span<const Command> command_table() {
       {"configure_server", Inline, handler(configure_server, "serverUrl", "pins")},
       {"server_setup_open", Task, handler(server_setup_open)},
       {"register_server", Task, handler(register_server, "setupCode", "email")},
-      {"forget_server", Inline, handler(forget_server)},
+      {"restore_server", Inline, handler(restore_server)},
 
       {"setup_from_text", Inline, handler(setup_from_text, "text")},
       {"setup_from_file", Task, file_handler(setup_from_file)},

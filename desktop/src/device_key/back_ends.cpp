@@ -38,7 +38,9 @@ Result<Backing> create_backing(const KeyBackEnds& ends, KeyStoreKind kind,
   const std::filesystem::path file = TRY(key_file(ends, kind));
   const P256Key key = P256Key::generate();
   if (kind == Dpapi) {
-    const Bytes sealed = TRY(ends.data_protection.protect(key.scalar(), bytes_of(kEntropy)));
+    const std::optional<SecretBytes> earlier = TRY(as_text(platform::read_file(file)));
+    const Bytes sealed = TRY(ends.data_protection.protect(key.scalar(), bytes_of(kEntropy),
+                                                          earlier.value_or(SecretBytes())));
     TRY(as_text(platform::write_file_atomic(file, sealed)));
   } else {
     TRY(as_text(platform::write_file_atomic(file, key.scalar())));

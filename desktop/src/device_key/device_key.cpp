@@ -72,12 +72,19 @@ CoreResult<void> DeviceKey::reset() {
   return map_error(as_text(replace_identity(), "device key reset: "), CoreError::internal);
 }
 
+// A sealed key stays until the new key is made: a new one of its kind is sealed over it the way it
+// was sealed, so a keyring that is not running stops the reset, and the next start, with it whole.
 Result<void> DeviceKey::replace_identity() {
   const auto current = current_.lock();
-  TRY(delete_backing(ends_, current->kind, current->device_id));
+  const bool sealed = current->kind == KeyStoreKind::Dpapi;
+  if (!sealed) TRY(delete_backing(ends_, current->kind, current->device_id));
   TRY(as_text(platform::remove_file(ends_.data_dir / kIdFile)));
   TRY(as_text(platform::remove_file(ends_.data_dir / kKindFile)));
-  *current = TRY(create_device_key(ends_, preferred_));
+  CurrentKey next = TRY(create_device_key(ends_, preferred_));
+  if (sealed && next.kind != current->kind) {
+    TRY(delete_backing(ends_, current->kind, current->device_id));
+  }
+  *current = std::move(next);
   return {};
 }
 

@@ -72,10 +72,25 @@ std::string tidy_server_url(std::string_view typed) {
 Result<void> set_server(SyncState& sync, std::string_view url, std::vector<std::string> pins) {
   TRY(require_available(sync));
   std::string address = tidy_server_url(url);
+  ReplacedServer replaced{.record = sync.core.lock_state()->server};
   TRY(with_sentence(sync.core.configure_server(address, pins)));
   publish_status(sync, [&](SyncStatus& status) {
-    status.server_url = std::move(address);
-    status.pins = std::move(pins);
+    replaced.url = std::exchange(status.server_url, std::move(address));
+    replaced.pins = std::exchange(status.pins, std::move(pins));
+    replaced.last_error = status.last_error;
+  });
+  *sync.replaced_server.lock() = std::move(replaced);
+  return {};
+}
+
+Result<void> put_back_server(SyncState& sync) {
+  std::optional<ReplacedServer> replaced = std::exchange(*sync.replaced_server.lock(), {});
+  if (!replaced) return {};
+  TRY(with_sentence(sync.core.restore_server(std::move(replaced->record))));
+  publish_status(sync, [&](SyncStatus& status) {
+    status.server_url = std::move(replaced->url);
+    status.pins = std::move(replaced->pins);
+    status.last_error = std::move(replaced->last_error);
   });
   return {};
 }

@@ -17,6 +17,15 @@ struct KeyStatus {
   std::optional<std::string> warning;
 };
 
+/// The server settings as they were before `set_server`, in the core and in the status.
+struct ReplacedServer {
+  std::optional<ServerRecord> record;
+  std::optional<std::string> url;
+  std::vector<std::string> pins;
+  /// Said of the server that was replaced, and of no other.
+  std::optional<std::string> last_error;
+};
+
 /// What the background sync, the sync commands and onboarding share for the whole run.
 struct SyncState {
   /// Sends a status to the page. Called from any thread, with no lock held.
@@ -37,6 +46,8 @@ struct SyncState {
   Guarded<std::optional<PendingSetup>> pending_setup;
   /// The id of the enrollment ticket that this device has yet to withdraw.
   Guarded<std::optional<Uuid>> pending_ticket;
+  /// What the last `set_server` replaced, until `put_back_server` puts it back.
+  Guarded<std::optional<ReplacedServer>> replaced_server;
   WakeSignal wake;
 };
 
@@ -59,6 +70,11 @@ std::string tidy_server_url(std::string_view typed);
 
 /// Points the core and the status at a server. A failure changes neither.
 Result<void> set_server(SyncState& sync, std::string_view url, std::vector<std::string> pins);
+
+/// Puts back the server settings that the last `set_server` replaced, in the core, the status and
+/// sync.json, so that a connection that failed leaves them as they were. Refused, and then nothing
+/// changes, once the account has been made on the server that replaced them.
+Result<void> put_back_server(SyncState& sync);
 
 /// Points the core and the status at no server, and drops a join or a setup code that waits. For
 /// a vault that is made on this computer only, after a setup that stored a server was abandoned.

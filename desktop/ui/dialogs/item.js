@@ -1,12 +1,13 @@
 // The dialogs that change an item.
 
 import { invoke, tryInvoke } from "../ipc.js";
-import { actions, attempt, errorLine, submitButton } from "../lib/controls.js";
+import { actions, attempt, button, errorLine, submitButton } from "../lib/controls.js";
 import { closeButton, closeDialog, confirmDialog, openDialog } from "../lib/dialog.js";
 import { h } from "../lib/dom.js";
 import { field, form, textInput } from "../lib/fields.js";
 import { parseTags } from "../lib/tags.js";
-import { render } from "../router.js";
+import { refresh, render } from "../router.js";
+import { isConnected } from "../settings/sync.js";
 
 export async function confirmDelete({ id, title }) {
   // Drawn behind the dialog, so that the focus it gives back finds what took the item's place.
@@ -14,9 +15,10 @@ export async function confirmDelete({ id, title }) {
     await invoke("delete_item", { id });
     await render();
   }
-  // Without a server the deletion goes nowhere else; when the status can't be read, that much is
-  // still true.
-  const syncs = Boolean((await tryInvoke("sync_status"))?.server_url);
+  // Only a device that is connected, as Settings tell it, sends the deletion on. When the status
+  // can't be read, what is said of this computer is still true.
+  const status = await tryInvoke("sync_status");
+  const syncs = Boolean(status && isConnected(status));
   confirmDialog(
     { title: `Delete “${title}”?`, confirmLabel: "Delete", destructive: true, action },
     h(
@@ -29,17 +31,25 @@ export async function confirmDelete({ id, title }) {
   );
 }
 
-export function editTags({ id, title, tags }) {
+const tagsLabel = (tags) => (tags.length > 0 ? "Edit tags" : "Add tags");
+
+/** The item's button that opens its tags. */
+export const tagsButton = (item) =>
+  button(tagsLabel(item.tags), { kind: "text", onclick: () => editTags(item) });
+
+function editTags({ id, title, tags }) {
   const input = textInput({ value: tags.join(", "), placeholder: "work, finance" });
   const submit = submitButton("Save");
   const error = errorLine();
 
   const save = () =>
     attempt({ buttons: [submit], error }, async () => {
-      await invoke("set_tags", { id, tags: parseTags(input.value) });
-      // Drawn behind the dialog, so that the focus it gives back finds the new tags' button.
-      await render();
-      if (input.isConnected) closeDialog();
+      const saved = parseTags(input.value);
+      await invoke("set_tags", { id, tags: saved });
+      // Drawn again in place, behind the dialog: the search, the filter and the item stay, and the
+      // focus goes back to the button, which may now say something else.
+      await refresh();
+      if (input.isConnected) closeDialog({ openerName: tagsLabel(saved) });
     });
 
   openDialog(

@@ -35,18 +35,22 @@ export function continueDialog(sheet, title, ...content) {
   focusFirst(sheet);
 }
 
-export function closeDialog() {
+/**
+ * Gives the focus back to the control that opened the dialog, or to its new copy. When the dialog's
+ * work changed what that control says, `openerName` is what it says now.
+ */
+export function closeDialog({ openerName } = {}) {
   if (!shown) return;
   const { onClose, opener } = shown;
   shown = null;
   empty(modal);
   setOpen(false);
-  returnFocus(opener);
+  returnFocus(opener && openerName ? { ...opener, name: openerName } : opener);
   onClose?.();
 }
 
 export const closeButton = (label, attributes) =>
-  button(label, { ...attributes, onclick: closeDialog });
+  button(label, { ...attributes, onclick: () => closeDialog() });
 
 /**
  * Asks before running `action`, and stays open with the error when that fails. A confirmation that

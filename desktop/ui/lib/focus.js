@@ -15,8 +15,18 @@ let held = null;
 /** The controls inside `parent` that the Tab key reaches, in order. */
 export function tabStops(parent) {
   return [...parent.querySelectorAll(CONTROLS)].filter(
-    (control) => control.tabIndex >= 0 && isUsable(control),
+    (control) => control.tabIndex >= 0 && isUsable(control) && stopOf(control) === control,
   );
+}
+
+// A group of radio buttons is one stop, as the browser has it: the checked button, or the first
+// when none is. Any other control is a stop of its own.
+function stopOf(control) {
+  if (control.type !== "radio" || !control.name) return control;
+  const group = [...document.getElementsByName(control.name)].filter(
+    (each) => each.type === "radio" && each.form === control.form && isUsable(each),
+  );
+  return group.find((each) => each.checked) ?? group[0] ?? control;
 }
 
 function nameOf(control) {
@@ -80,7 +90,8 @@ function regionNamed(label) {
   return regions.find((each) => each.getAttribute("aria-label") === label) ?? null;
 }
 
-// A place given back is the keyboard's, so it shows, whatever moved the focus last.
+// A place given back is the keyboard's, so its ring shows, whatever moved the focus last. The
+// page scrolls it into view with its label, which the browser's own scrolling would leave out.
 function focusOn(element) {
   element.focus({ preventScroll: true, focusVisible: true });
   return true;
@@ -92,7 +103,7 @@ function cycleTab(event) {
   // A dropped focus goes on from where its control was, which WebKit remembers.
   if (isDropped()) return;
   const stops = tabStops(document.body);
-  const active = document.activeElement;
+  const active = stopOf(document.activeElement);
   const [edge, wrapped] = event.shiftKey ? [stops[0], stops.at(-1)] : [stops.at(-1), stops[0]];
   const ahead = event.shiftKey
     ? Node.DOCUMENT_POSITION_PRECEDING

@@ -78,9 +78,9 @@ function connectForm(status, redraw) {
     try {
       await join();
     } catch (error) {
-      // Else the vault would go on syncing with a server that holds no account of it. The program
-      // keeps the server of an account that a server holds.
-      await tryInvoke("forget_server");
+      // Else the next sync would go to a server that holds no account of this vault. The program
+      // keeps the new server once the account has reached it.
+      await tryInvoke("restore_server");
       throw error;
     }
     await redraw();

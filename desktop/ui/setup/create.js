@@ -37,10 +37,14 @@ export function createMode(flow) {
   const submit = submitButton("Create account");
   const error = errorLine();
   const wayOn = h("div.qx-slot.stack");
+  let passwordsDiffer = false;
 
   function showChoice() {
     server.element.hidden = !useServer.checked;
     submit.textContent = useServer.checked ? "Create account" : "Create vault";
+    // A refusal speaks of the way that was tried, and goes with it. Passwords that differ are the
+    // page's own finding, about fields that both ways have.
+    if (!passwordsDiffer) error.replaceChildren();
   }
 
   function createVault(masterPassword) {
@@ -50,9 +54,9 @@ export function createMode(flow) {
   }
 
   async function create() {
-    const differ = password.value !== repeat.value;
-    markInvalid(repeat, differ);
-    if (differ) return showError(error, "The passwords don't match.");
+    passwordsDiffer = password.value !== repeat.value;
+    markInvalid(repeat, passwordsDiffer);
+    if (passwordsDiffer) return showError(error, "The passwords don't match.");
 
     markSecretKeyUnread(true);
     const controls = { buttons: [submit, useServer], error, busyLabel: "Creating…" };

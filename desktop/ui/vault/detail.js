@@ -5,6 +5,7 @@ import { lockup } from "../lib/brand.js";
 import { errorLine } from "../lib/controls.js";
 import { fill, focusPreferred, h } from "../lib/dom.js";
 import { placeOf, returnFocus } from "../lib/focus.js";
+import { revealFocus } from "../lib/reveal.js";
 import { settingsView } from "../settings/settings.js";
 import { editorView } from "./editor.js";
 import { itemView, withoutSecrets } from "./item.js";
@@ -81,6 +82,8 @@ export class Detail {
     this.#drawnItem = null;
     this.#showSyncStatus = null;
     fill(this.element, content);
+    // Where the settings were scrolled to, unless that hides the focus that `fill` gave back.
     this.element.scrollTop = scrollTop;
+    revealFocus(this.element);
   }
 }

@@ -35,8 +35,10 @@ export function editorView({ onCancel }) {
       await render();
     });
 
-  // Escape cancels, as the dialogs close with it.
-  const onkeydown = (event) => event.key === "Escape" && onCancel();
+  // Escape cancels, as the dialogs close with it, but only a form that holds nothing yet: a password
+  // generated here may already be in use on a site's sign-up page.
+  const isUntouched = () => Object.values(inputs).every((input) => input.value === "");
+  const onkeydown = (event) => event.key === "Escape" && isUntouched() && onCancel();
   return h(
     "div.qx-view.qx-editor.stack",
     { onkeydown },

@@ -1,6 +1,6 @@
 // One item, as the detail column shows it.
 
-import { confirmDelete, editTags } from "../dialogs/item.js";
+import { confirmDelete, tagsButton } from "../dialogs/item.js";
 import { invoke, tryInvoke } from "../ipc.js";
 import { secretText } from "../lib/codes.js";
 import {
@@ -42,10 +42,7 @@ export function itemView(item) {
     h(
       "div.qx-item-actions",
       {},
-      button(item.tags.length > 0 ? "Edit tags" : "Add tags", {
-        kind: "text",
-        onclick: () => editTags(item),
-      }),
+      tagsButton(item),
       button("Delete", { kind: "risky", size: "small", onclick: () => confirmDelete(item) }),
     ),
   );

@@ -47,6 +47,8 @@ class VaultScreen {
   #emptyNotice;
   #changes;
   #reloads = 0;
+  /** The last reload asked for, which an overtaken one waits on. */
+  #reloading = null;
   #list = new ItemList((id) => this.#select(id));
   #detail = new Detail();
   #syncArea = createSyncArea((section) => this.#openSettings(section));
@@ -80,13 +82,24 @@ class VaultScreen {
     if (status) this.#syncArea.draw(status);
   }
 
-  /** Lists the items again. An open editor and the settings are left alone. */
-  async reload() {
+  /**
+   * Lists the items again, and resolves once the open item is drawn as it is now, also when a later
+   * reload, as a sync's, drew it. The search, an open editor and the settings are left alone.
+   */
+  reload() {
     const request = ++this.#reloads;
+    const reloading = this.#listAgain(request);
+    // A reload that began while this one was starting is the later one, and keeps its place.
+    if (request === this.#reloads) this.#reloading = reloading;
+    return reloading;
+  }
+
+  async #listAgain(request) {
     const listing = await listItems();
-    if (page.vault !== this || request !== this.#reloads) return;
+    if (page.vault !== this) return;
+    if (request !== this.#reloads) return this.#reloading;
     this.#setItems(listing);
-    if (this.#detail.view === "item") this.#select(selectedId);
+    if (this.#detail.view === "item") await this.#select(selectedId);
   }
 
   async redrawSettings() {
@@ -163,9 +176,9 @@ class VaultScreen {
 
   #select(id) {
     selectedId = id;
-    if (id) this.#detail.showItem(id);
-    else this.#detail.showEmpty();
+    const shown = id ? this.#detail.showItem(id) : this.#detail.showEmpty();
     this.#markPlace();
+    return shown;
   }
 
   #openEditor() {

@@ -53,6 +53,21 @@ Result<Secret<32>> key_for_sealing(KeySource source) {
   return keys.front();
 }
 
+std::optional<KeySource> source_of(ByteView blob) {
+  if (blob.size() < kHeaderSize + kTagSize || !text_of(blob).starts_with(text_of(kMagic))) {
+    return std::nullopt;
+  }
+  return static_cast<KeySource>(blob[kSourceOffset]);
+}
+
+/// A keyring that is gone has most likely crashed or not started yet, so it is waited for where it
+/// sealed before. Elsewhere the key file serves a user who has no keyring.
+Result<KeySource> source_for_sealing(ByteView replaced) {
+  if (TRY(keyring_exists())) return KeySource::Keyring;
+  if (source_of(replaced) == KeySource::Keyring) return fail("the keyring is not running");
+  return KeySource::File;
+}
+
 Result<Secret<32>> key_that_sealed(ByteView header) {
   const ByteView id = header.subspan(kIdOffset, sizeof(KeyId));
   const auto keys = TRY(read_keys(static_cast<KeySource>(header[kSourceOffset])));
@@ -64,8 +79,8 @@ Result<Secret<32>> key_that_sealed(ByteView header) {
 
 class UserDataProtection : public DataProtection {
  public:
-  Result<Bytes> protect(ByteView secret, ByteView entropy) override {
-    const KeySource source = TRY(keyring_exists()) ? KeySource::Keyring : KeySource::File;
+  Result<Bytes> protect(ByteView secret, ByteView entropy, ByteView replaced) override {
+    const KeySource source = TRY(source_for_sealing(replaced));
     const Secret<32> key = TRY(key_for_sealing(source));
     const auto nonce = random_bytes<kNonceSize>();
 
@@ -79,9 +94,7 @@ class UserDataProtection : public DataProtection {
   }
 
   Result<SecretBytes> unprotect(ByteView blob, ByteView entropy) override {
-    if (blob.size() < kHeaderSize + kTagSize || !text_of(blob).starts_with(text_of(kMagic))) {
-      return fail(kDamaged);
-    }
+    if (!source_of(blob)) return fail(kDamaged);
     const ByteView header = blob.first(kHeaderSize);
     const ByteView sealed = blob.subspan(kHeaderSize);
     const Secret<32> key = TRY(key_that_sealed(header));

@@ -1,30 +1,21 @@
 #include "platform/linux/shell/instance.h"
 
 #include <fmt/core.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
-#include <thread>
-
 #include "platform/files.h"
-#include "platform/linux/bus.h"
-#include "platform/linux/deadline.h"
-#include "platform/linux/shell/handover.h"
+#include "platform/linux/shell/phase.h"
+#include "platform/linux/shell/second_start.h"
 #include "qx-base/log.h"
 
 namespace tindrell::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::milliseconds;
 
 // Empty; only its lock counts. The writers of the folder's files take turns through a lock on the
 // folder itself, so this one needs a file of its own.
 constexpr const char* kLockFile = "instance.lock";
-/// How long a later start waits for the program on the folder to answer, or to end.
-constexpr milliseconds kHandoverDeadline{3000};
-/// Between asks, while that program is not on the bus: it is starting, or ending, or elsewhere.
-constexpr milliseconds kAskAgain{50};
 
 /// One name on the session bus for each folder, after what the lock sees: the same however the
 /// folder is reached, through a link or a bind mount. None where the folder is not there.
@@ -55,35 +46,10 @@ Object<GtkApplication> register_application(const std::optional<std::string>& id
   return application;
 }
 
-/// The system drops the lock when the process ends, however it ends.
-IoResult<int> take(const Descriptor& lock) {
-  return system_call([&] { return flock(lock.get(), LOCK_EX | LOCK_NB); });
-}
-
-/// Another program holds the folder. Asks it for its window until it answers, until it ends and
-/// leaves the folder to this one, or until the deadline.
-Result<std::optional<Instance>> hand_over(const fs::path& place,
-                                          const std::optional<std::string>& id,
-                                          const std::string& title, Descriptor lock) {
-  const Deadline deadline(kHandoverDeadline);
-  const std::optional<std::string> address = session_bus_address();
-  const Object<GDBusConnection> bus =
-      address ? connect_to_bus(address->c_str(), deadline.cancellable()) : nullptr;
-  while (bus && id && !deadline.passed()) {
-    const Handover handover = ask_to_come_forward(bus.get(), *id, deadline.cancellable());
-    if (handover.outcome == Handover::Outcome::Answered) return std::nullopt;
-    if (handover.outcome == Handover::Outcome::Silent) {
-      std::string text = title + " already runs on the data folder " + place.string();
-      text += " and does not answer";
-      if (!handover.failure.empty()) text += ": " + handover.failure;
-      return fail(text);
-    }
-    if (take(lock)) return Instance(register_application(id), std::move(lock));
-    std::this_thread::sleep_for(kAskAgain);
-  }
-  log_line("the program already runs on the data folder " + place.string() +
-           "; without a session bus in common, this start cannot bring its window forward");
-  return std::nullopt;
+/// The folder is this process's from now on; until its loop runs, later starts wait for it.
+Instance start_on(const std::optional<std::string>& id, Descriptor lock) {
+  announce(lock, Phase::Starting);
+  return Instance(register_application(id), std::move(lock));
 }
 
 }  // namespace
@@ -92,12 +58,15 @@ Instance::Instance(Object<GtkApplication> application, Descriptor lock)
     : application_(std::move(application)), lock_(std::move(lock)) {}
 
 void Instance::on_second_start(std::function<void()> come_forward) {
+  announce(lock_, Phase::Running);  // A request that comes meanwhile waits for the loop.
   if (!application_) return;
   on_signal(application_.get(), "activate",
             [come_forward = std::move(come_forward)](GApplication*) { come_forward(); });
 }
 
 void Instance::leave_bus() {
+  // Said before the name goes, so that a later start that finds no one on the bus knows why.
+  announce(lock_, Phase::Quitting);
   // GTK keeps the application alive, and with it the name, whatever this process lets go of.
   GApplication* application = G_APPLICATION(application_.get());
   if (!application || !g_application_get_is_registered(application) ||
@@ -124,9 +93,11 @@ Result<std::optional<Instance>> claim_folder(const fs::path& folder, const std::
   // another bus, or under none.
   IoResult<Descriptor> lock = open_file(place / kLockFile, O_RDONLY | O_CREAT);
   const IoResult<int> locked = lock ? take(*lock) : fail(lock.error());
-  if (locked) return Instance(register_application(id), *std::move(lock));
+  if (locked) return start_on(id, *std::move(lock));
   if (locked.error().code == std::errc::operation_would_block) {
-    return hand_over(place, id, title, *std::move(lock));
+    std::optional<Descriptor> taken = TRY(hand_over(place, id, title, *std::move(lock)));
+    if (!taken) return std::nullopt;
+    return start_on(id, *std::move(taken));
   }
   log_line("cannot lock the data folder " + place.string() + ": " + to_string(locked.error()));
   return Instance(register_application(id), Descriptor());

@@ -19,7 +19,8 @@ class Instance {
   Instance(Object<GtkApplication> application, Descriptor lock);
 
   /// Runs `come_forward` on the GTK thread whenever a later start on the folder asks for the
-  /// window. Until then, such a request does nothing.
+  /// window. Call it just before the GTK loop runs: until then later starts wait for this one to
+  /// finish starting, and their requests wait for the loop.
   void on_second_start(std::function<void()> come_forward);
 
   /// Gives up the name on the session bus while keeping the folder: from now on a later start
@@ -31,11 +32,14 @@ class Instance {
   Descriptor lock_;
 };
 
-/// Makes this process the one program on `folder`, which is created when missing. Call it once GTK
-/// is initialised. Where another runs there already, it is asked to bring its window forward, and
-/// given a few seconds to answer or to end:
+/// Makes this process the one program on `folder`, which is created when missing. Call it once GDK
+/// has opened the display; GTK need not be initialised yet, since only a process that runs needs
+/// it. Where another runs there already, it is asked to bring its window forward, and given a few
+/// seconds to answer; one that is still starting is given longer to answer, and one that is
+/// quitting to end, after which this process runs in its place:
 /// - it answered, or the session bus does not reach it: none, and this start should end;
-/// - it did not answer: a failure that says so, in words for the user, who calls it `title`.
+/// - it did not answer, or did not finish starting or quitting in time: a failure that says so, in
+///   words for the user, who calls it `title`.
 Result<std::optional<Instance>> claim_folder(const std::filesystem::path& folder,
                                              const std::string& identifier,
                                              const std::string& title);

@@ -60,7 +60,8 @@ class WebWindow final : public Window {
 
   void show_failure(const std::string& text) override {
     if (!started_from_desktop()) return;
-    commands_.stop();  // The hidden page loads meanwhile, and nothing is there to answer it.
+    instance_.leave_bus();  // It will not run: a later start waits for it to end, not to start.
+    commands_.stop();       // The hidden page loads meanwhile, and nothing is there to answer it.
     handlers_.terminate = [this] { exit(EXIT_FAILURE); };
     open_error_dialog(config_.title + " could not start", text, close_gtk_loop);
     run_gtk_loop();
@@ -88,9 +89,9 @@ class WebWindow final : public Window {
 
   void end_page() override {
     post_to_gtk([this] {
+      instance_.leave_bus();  // First, so that a later start waits to run in this one's place.
       end_pages();
       gtk_widget_hide(widget());
-      instance_.leave_bus();  // A later start then waits to run in this one's place.
     });
   }
 
@@ -240,10 +241,13 @@ Result<std::unique_ptr<Window>> open_window(WindowConfig config) {
   g_set_prgname(config.identifier.c_str());
   gdk_set_program_class(config.identifier.c_str());
   g_set_application_name(config.title.c_str());
-  if (!gtk_init_check(nullptr, nullptr)) return fail("there is no display to open the window on");
+  // A start that only hands over needs the display and nothing of GTK's: GTK would first wait for
+  // the accessibility bus, which a session bus that lets it in and then stays silent never names.
+  if (!gdk_init_check(nullptr, nullptr)) return fail("there is no display to open the window on");
   std::optional<Instance> instance =
       TRY(claim_folder(config.data_folder, config.identifier, config.title));
   if (!instance) return nullptr;
+  if (!gtk_init_check(nullptr, nullptr)) return fail("there is no display to open the window on");
   // A full disk must not keep anyone from their passwords.
   if (const auto stored = as_text(store_icon(config)); !stored) {
     log_line("could not store the window's icon: " + stored.error());

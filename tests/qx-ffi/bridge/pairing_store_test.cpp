@@ -68,6 +68,19 @@ TEST_F(PairingsFile, ALockedKeyringNeitherStopsTheStartNorErasesPairings) {
   EXPECT_EQ(text(), "[]");
 }
 
+TEST_F(PairingsFile, ANewKeyWaitsForTheKeyringThatSealedTheOthers) {
+  must(restart());
+  must(store_->add_pairing({.id = "a", .key = key_}));
+  const std::string before = text();
+
+  protection_.gone = true;
+  EXPECT_EQ(outcome(store_->add_pairing({.id = "b", .key = key_})), "the keyring is not running");
+  EXPECT_EQ(text(), before);
+  protection_.gone = false;
+  must(restart());
+  EXPECT_EQ(store_->find_key("a"), key_);
+}
+
 TEST_F(PairingsFile, ASilentKeyringIsWaitedForOnce) {
   constexpr std::chrono::seconds kTimeOut{5};
   must(restart());
