@@ -10,7 +10,7 @@ import { mainWindow, xTool } from "../support/display.js";
 import { eventually, PATIENCE_MS } from "../support/eventually.js";
 import { PASSWORD, programPath } from "../support/headless.js";
 import { pageProcesses } from "../support/memory.js";
-import { hasEnded, isRunning, startGroup } from "../support/processes.js";
+import { hasEnded, sameProcess, startGroup } from "../support/processes.js";
 import { startUpdateServer } from "../support/update_server.js";
 
 // Told that it runs under Wayland, with no compositor on a bus to ask, the program counts the idle
@@ -65,8 +65,9 @@ function cpuTicks(pid) {
 
 /** As a hung page; it can still be ended, and is let go on at the end so that it can end. */
 function stop(page, t) {
+  const stillThere = sameProcess(page);
   process.kill(page, "SIGSTOP");
-  t.after(() => isRunning(page) && process.kill(page, "SIGCONT"));
+  t.after(() => stillThere() && process.kill(page, "SIGCONT"));
 }
 
 // Busy, the page still answers WebKit, which would end its process some seconds after the page
@@ -108,6 +109,9 @@ const stalls = {
   stopped: (app, [page], t) => stop(page, t),
 };
 
+/** A closed page is given a second to hear why it goes; the rest is for a busy machine. */
+const OLD_PAGE_GONE_MS = 3_000;
+
 /** Waits for the view that a lock shows in place of `old`, and its process. */
 const nextPage = (program, old) =>
   eventually("the page that takes its place", () =>
@@ -127,10 +131,13 @@ for (const [stall, keepFromHearing] of Object.entries(stalls)) {
     const once = await keepFromHearing(app, old, t);
     await app.passTime(60_000);
     await nextPage(program, old);
+    const replaced = Date.now();
     await once?.();
     await eventually("the old page's process to end", () =>
       pageProcesses(program).every((each) => !old.includes(each)),
     );
+    const took = Date.now() - replaced;
+    assert.ok(took < OLD_PAGE_GONE_MS, `the old page's process ended ${took} ms after the lock`);
     await app.waitForText("Unlock your vault");
     assert.equal(await app.isLocked(), true);
   });

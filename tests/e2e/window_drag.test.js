@@ -32,8 +32,19 @@ test("the page's title bar moves the window with the pointer, and the rest of it
   }
   await xdotool("mouseup", 1);
 
+  // The page hears the press only once the pointer has gone the whole way, as on a busy machine.
+  await app.run(() => {
+    const hold = (event) => {
+      event.stopImmediatePropagation();
+      const press = new MouseEvent("mousedown", { bubbles: true, button: event.button });
+      window.hearPress = () => event.target.dispatchEvent(press);
+    };
+    addEventListener("mousedown", hold, { capture: true, once: true });
+  });
   const handle = await onScreen(app, ".qx-drag-region");
   await xdotool("mousemove", handle.x, handle.y, "mousedown", 1);
+  await xdotool("mousemove", handle.x + dx, handle.y + dy);
+  await app.run(() => window.hearPress());
   // The window follows once the page's request has arrived; until then a move goes unseen.
   let wiggle = 0;
   await eventually("the window to move", async () => {

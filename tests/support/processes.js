@@ -2,7 +2,7 @@
 
 import { execFile, spawn } from "node:child_process";
 import { once } from "node:events";
-import { readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { promisify } from "node:util";
 
 /** Runs a tool to its end and resolves to what it printed. Rejects when it fails. */
@@ -58,6 +58,44 @@ export function isStopped(pid) {
   }
 }
 
+/** The fields of a process's status line after its name: state, parent, group, ..., start time. */
+function statusFields(pid) {
+  const status = readFileSync(`/proc/${pid}/stat`, "utf8");
+  return status.slice(status.lastIndexOf(")") + 2).split(" ");
+}
+
+/**
+ * What is left of the group `id` once its leader has gone: none where a leader heads it again,
+ * since then its number has been given to a group that is not ours.
+ */
+function leftOfGroup(id) {
+  const members = [];
+  for (const entry of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (Number(statusFields(entry)[2]) === id) members.push(Number(entry));
+    } catch {
+      // It has ended meanwhile.
+    }
+  }
+  return members.includes(id) ? [] : members;
+}
+
+/**
+ * Whether `pid` is still the process that it is now. A number is given again once its process
+ * has ended, and on a busy machine within seconds.
+ */
+export function sameProcess(pid) {
+  const startTime = () => {
+    try {
+      return statusFields(pid)[19];
+    } catch {
+      return null; // It has ended.
+    }
+  };
+  const started = startTime();
+  return () => started !== null && startTime() === started;
+}
+
 /**
  * Starts a process in a group of its own, so that `stop` also ends whatever it has started.
  * `ended` is a promise of its status and signal, and `log` gives its standard error so far.
@@ -68,7 +106,13 @@ export function startGroup(program, args, options) {
   let log = "";
   child.stderr?.on("data", (chunk) => (log += chunk));
 
-  const terminateGroup = () => terminate(-child.pid);
+  // Until its leader has been reaped, no other group can have the group's number.
+  let reaped = false;
+  child.once("exit", () => (reaped = true));
+  function terminateGroup() {
+    if (!reaped) return terminate(-child.pid);
+    for (const pid of leftOfGroup(child.pid)) terminate(pid);
+  }
   process.once("exit", terminateGroup);
 
   async function stop() {

@@ -1,19 +1,10 @@
 // WebKitWebDriver, and the few calls of the WebDriver protocol we need.
 
 import { once } from "node:events";
-import { readFile } from "node:fs/promises";
-import { createServer } from "node:net";
 import { setTimeout as pause } from "node:timers/promises";
 import { eventually, PATIENCE_MS } from "./eventually.js";
-import { startGroup, terminate } from "./processes.js";
-
-async function freePort() {
-  const server = createServer().listen(0, "127.0.0.1");
-  await once(server, "listening");
-  const { port } = server.address();
-  await once(server.close(), "close");
-  return port;
-}
+import { reservePort } from "./ports.js";
+import { startGroup } from "./processes.js";
 
 async function call(method, url, body) {
   const signal = AbortSignal.timeout(PATIENCE_MS);
@@ -28,27 +19,40 @@ async function call(method, url, body) {
  * takes a method, a path within the session and a body; `log`, the standard error so far; and `stop`.
  */
 export async function startSession(binary, env) {
-  const port = await freePort();
+  // The driver would pick the program's inspector port itself, as one found free and bound later.
+  const ports = [await reservePort(), await reservePort()];
+  const [port, inspector] = ports.map((each) => each.port);
+  const target = `127.0.0.1:${inspector}`;
   const stdio = ["ignore", "ignore", "pipe"];
-  const driver = startGroup("WebKitWebDriver", [`--port=${port}`], { env, stdio });
-  // The program inherits the pipe, so it closes only once the program has gone too.
-  const gone = once(driver.child.stderr, "close");
+  const driver = startGroup("WebKitWebDriver", [`--port=${port}`, `--target=${target}`], {
+    env,
+    stdio,
+  });
+  const program = startGroup(binary, [], {
+    env: { ...env, WEBKIT_INSPECTOR_SERVER: target },
+    stdio,
+  });
+  // The web view's helper processes inherit the pipe, so it closes only once they have gone too.
+  const gone = once(program.child.stderr, "close");
+  const log = () => program.log() + driver.log();
 
-  // The web view's helper processes are left to end by themselves, as they store data on the way.
+  // The helper processes are left to end by themselves, as they store data on the way.
   async function stop() {
-    const { pid } = driver;
-    const programs = await readFile(`/proc/${pid}/task/${pid}/children`, "utf8").catch(() => "");
-    for (const program of programs.match(/\d+/g) ?? []) terminate(Number(program));
-    driver.child.kill();
+    program.child.kill();
     await Promise.race([gone, pause(PATIENCE_MS, null, { ref: false })]);
+    await program.stop();
     await driver.stop();
+    for (const each of ports) each.release();
   }
 
   try {
     const root = `http://127.0.0.1:${port}`;
     await eventually("WebKitWebDriver", () => call("GET", `${root}/status`));
     const alwaysMatch = { "webkitgtk:browserOptions": { binary, args: [] } };
-    const { sessionId } = await call("POST", `${root}/session`, { capabilities: { alwaysMatch } });
+    const ended = program.ended.then(() => Promise.reject(new Error("the program ended")));
+    const started = call("POST", `${root}/session`, { capabilities: { alwaysMatch } });
+    for (const each of [started, ended]) each.catch(() => {});
+    const { sessionId } = await Promise.race([started, ended]);
     const inSession = (method, path, body) =>
       call(method, `${root}/session/${sessionId}${path}`, body);
     // Every lock shows the program's page in a new view, and the driver must follow it there.
@@ -64,9 +68,9 @@ export async function startSession(binary, env) {
         await followPage();
         return inSession(method, path, body);
       });
-    return { send, log: driver.log, stop };
+    return { send, log, stop };
   } catch (cause) {
     await stop();
-    throw new Error(`${binary} did not start:\n${driver.log()}`, { cause });
+    throw new Error(`${binary} did not start:\n${log()}`, { cause });
   }
 }

@@ -49,21 +49,29 @@ void TitleBar::set_colors(Color background, Color text) {
   gtk_css_provider_load_from_data(style_.get(), style.c_str(), -1, nullptr);
 }
 
-void start_window_drag(GtkWindow* window) {
+void WindowDrag::watch(GtkWidget* view) {
+  // Before the view's own handler, which is left to run.
+  on_signal(view, "button-press-event", [this](GtkWidget*, GdkEventButton* press) {
+    if (press->button == GDK_BUTTON_PRIMARY) {
+      press_x_ = static_cast<int>(press->x_root);
+      press_y_ = static_cast<int>(press->y_root);
+    }
+    return false;
+  });
+}
+
+void WindowDrag::start(GtkWindow* window) const {
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
   GdkDevice* pointer =
       gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
   if (surface == nullptr || pointer == nullptr) return;
 
-  // The page's request arrives a moment after the press; a quick click is over by then.
+  // A quick click is over by the time the page asks.
   GdkModifierType held{};
   gdk_window_get_device_position(surface, pointer, nullptr, nullptr, &held);
   if ((held & GDK_BUTTON1_MASK) == 0) return;
 
-  int x = 0;
-  int y = 0;
-  gdk_device_get_position(pointer, nullptr, &x, &y);
-  gtk_window_begin_move_drag(window, GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+  gtk_window_begin_move_drag(window, GDK_BUTTON_PRIMARY, press_x_, press_y_, GDK_CURRENT_TIME);
 }
 
 }  // namespace tindrell::platform

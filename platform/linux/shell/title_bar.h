@@ -19,7 +19,20 @@ class TitleBar {
   Object<GtkCssProvider> style_{gtk_css_provider_new()};
 };
 
-/// Moves the window with the pointer, as dragging its title bar does, if the first button is down.
-void start_window_drag(GtkWindow* window);
+/// Moves the window with the pointer, as dragging its title bar does.
+class WindowDrag {
+ public:
+  /// Notes where each press in `view` was: the page asks for the drag only once it has heard of
+  /// the press, and by then the pointer may have gone on.
+  void watch(GtkWidget* view);
+
+  /// From where the first button went down, if it is still down, so that the window catches up
+  /// with the whole way that the pointer has gone.
+  void start(GtkWindow* window) const;
+
+ private:
+  int press_x_ = 0;
+  int press_y_ = 0;
+};
 
 }  // namespace tindrell::platform

@@ -138,6 +138,7 @@ class WebWindow final : public Window {
 
   void open_page() {
     confine_to_page(view_);
+    drag_.watch(GTK_WIDGET(view_));
     gtk_widget_set_size_request(GTK_WIDGET(view_), config_.minimum_size.width,
                                 config_.minimum_size.height);
     webkit_web_view_load_uri(view_, kPageAddress);
@@ -167,7 +168,7 @@ class WebWindow final : public Window {
   void deliver(Invoke invoke) {
     if (invoke.name == "set_window_theme") return invoke.respond(theme_.set(invoke.body));
     if (invoke.name == "start_window_drag") {
-      start_window_drag(window_.get());
+      drag_.start(window_.get());
       return invoke.respond(SecretText("null"));
     }
     commands_.post(
@@ -213,6 +214,7 @@ class WebWindow final : public Window {
   /// Owned by the window; null once the page has ended for good.
   WebKitWebView* view_ = create_web_view(context_.get());
   TitleBar title_bar_{window_.get(), config_.title};
+  WindowDrag drag_;
   Selection clipboard_;
   std::optional<Tray> tray_;
 };
