@@ -118,6 +118,8 @@ test("a Connect that fails keeps the server of a synced device and of a removed 
   );
   assert.equal(Object.keys(server.state.accounts).length, 1, "the account was made");
   await assertServer(app, server.url, pins, "a registration whose sign-in failed");
+  // The sync that the unlock started has failed: none but the Connect below signs in.
+  await app.waitForPill("Offline");
 
   login.remove();
   await app.fill({ ...toServer, Email: "" });
