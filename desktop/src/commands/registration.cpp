@@ -48,7 +48,8 @@ Result<SecretText> create_account(App& app, std::string_view server_url, std::st
 
   TRY(configure_server(app, server_url, pins));
   // Setting up stays with the server it names, so that a refused code can be mended in Settings.
-  keep_server(*app.sync, app.sync->server_trial.lock()->changes);
+  const uint64_t settings = app.sync->server_trial.lock()->changes;
+  keep_server(*app.sync, settings);
   const ServerSetupStatus server = TRY(with_sentence(server_info(core)));
   TRY(check_admission(server, !code.empty()));
 
