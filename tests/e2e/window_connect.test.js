@@ -118,6 +118,8 @@ test("a Connect that fails keeps the server of a synced device and of a removed 
   );
   assert.equal(Object.keys(server.state.accounts).length, 1, "the account was made");
   await assertServer(app, server.url, pins, "a registration whose sign-in failed");
+  // The sync that the unlock started has failed: none but the Connect below signs in.
+  await app.waitForPill("Offline");
 
   login.remove();
   await app.fill({ ...toServer, Email: "" });
@@ -154,4 +156,39 @@ test("a Connect that fails keeps the server of a synced device and of a removed 
       await assertServer(app, server.url, pins, `${state}, ${failure}`);
     }
   }
+});
+
+test("a Connect cut short by a lock or a quit keeps the server, and one that synced stays", async (t) => {
+  const server = await startServer(t);
+  const pins = [pinOf(7)];
+  const app = await openVault(t, { items: [{ title: "Mail" }] });
+  await app.click("Settings");
+  await app.fill({
+    "Your Tindrell server": server.url,
+    "Certificate pins": pins[0],
+    Email: EMAIL,
+    "Invite or setup code": SETUP_CODE,
+  });
+  await app.click("Connect");
+  await app.waitForPill("Synced");
+  const gone = await startSyncServer();
+  await gone.close();
+
+  // Either ends the page, and with it the Connect that it had begun.
+  const ends = { "a lock": () => app.lock(), "a quit": () => app.restart() };
+  for (const [end, cut] of Object.entries(ends)) {
+    await app.invoke("configure_server", { serverUrl: gone.url, pins: pinOf(9) });
+    await cut();
+    await app.unlock();
+    await app.click("Settings");
+    await assertServer(app, server.url, pins, `a Connect cut short by ${end}`);
+  }
+
+  // Settings that have synced are the device's, whatever locks later.
+  await app.invoke("configure_server", { serverUrl: server.url, pins: pinOf(8) });
+  await app.invoke("sync_now");
+  await app.lock();
+  await app.unlock();
+  await app.click("Settings");
+  await assertServer(app, server.url, [pinOf(8)], "a Connect that synced, then a lock");
 });

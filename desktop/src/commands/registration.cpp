@@ -47,6 +47,9 @@ Result<SecretText> create_account(App& app, std::string_view server_url, std::st
   const std::string_view code = trim(setup_code);
 
   TRY(configure_server(app, server_url, pins));
+  // Setting up stays with the server it names, so that a refused code can be mended in Settings.
+  const uint64_t settings = app.sync->server_trial.lock()->changes;
+  keep_server(*app.sync, settings);
   const ServerSetupStatus server = TRY(with_sentence(server_info(core)));
   TRY(check_admission(server, !code.empty()));
 

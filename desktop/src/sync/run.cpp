@@ -47,6 +47,7 @@ Result<SyncStatus> run_sync(SyncState& sync) {
   TRY(require_available(sync));
   if (sync.core.is_locked()) return fail("Unlock Tindrell first.");
   publish_status(sync, [](SyncStatus& status) { status.syncing = true; });
+  const uint64_t settings = sync.server_trial.lock()->changes;
 
   SyncReport report;
   const CoreResult<void> synced = sync_account(sync.core, report);
@@ -69,7 +70,11 @@ Result<SyncStatus> run_sync(SyncState& sync) {
            : record_failure(status, synced.error());
   });
 
-  if (synced || failed_with(CoreError::PendingApproval)) return sync_status_snapshot(sync);
+  if (synced || failed_with(CoreError::PendingApproval)) {
+    // The server knows the account: a lock or a failed Connect no longer takes it back.
+    keep_server(sync, settings);
+    return sync_status_snapshot(sync);
+  }
   return fail(error_sentence(synced.error()));
 }
 

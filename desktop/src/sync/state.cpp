@@ -79,13 +79,20 @@ Result<void> set_server(SyncState& sync, std::string_view url, std::vector<std::
     replaced.pins = std::exchange(status.pins, std::move(pins));
     replaced.last_error = status.last_error;
   });
-  *sync.replaced_server.lock() = std::move(replaced);
+  const auto trial = sync.server_trial.lock();
+  trial->replaced = std::move(replaced);
+  ++trial->changes;
   return {};
 }
 
 Result<void> put_back_server(SyncState& sync) {
-  std::optional<ReplacedServer> replaced = std::exchange(*sync.replaced_server.lock(), {});
-  if (!replaced) return {};
+  std::optional<ReplacedServer> replaced;
+  {
+    const auto trial = sync.server_trial.lock();
+    replaced = std::exchange(trial->replaced, {});
+    if (!replaced) return {};
+    ++trial->changes;
+  }
   TRY(with_sentence(sync.core.restore_server(std::move(replaced->record))));
   publish_status(sync, [&](SyncStatus& status) {
     status.server_url = std::move(replaced->url);
@@ -93,6 +100,11 @@ Result<void> put_back_server(SyncState& sync) {
     status.last_error = std::move(replaced->last_error);
   });
   return {};
+}
+
+void keep_server(SyncState& sync, uint64_t changes) {
+  const auto trial = sync.server_trial.lock();
+  if (trial->changes == changes) trial->replaced.reset();
 }
 
 Result<void> clear_server(SyncState& sync) {

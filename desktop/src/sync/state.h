@@ -26,6 +26,16 @@ struct ReplacedServer {
   std::optional<std::string> last_error;
 };
 
+/// The server settings that a Connect is trying, while they are still on trial.
+struct ServerTrial {
+  /// What the last `set_server` replaced, until `put_back_server` puts it back or a sync with the
+  /// new settings keeps them.
+  std::optional<ReplacedServer> replaced;
+  /// Counts the changes of the server settings, so that a sync that ran with earlier ones proves
+  /// nothing about the present ones.
+  uint64_t changes = 0;
+};
+
 /// What the background sync, the sync commands and onboarding share for the whole run.
 struct SyncState {
   /// Sends a status to the page. Called from any thread, with no lock held.
@@ -46,8 +56,7 @@ struct SyncState {
   Guarded<std::optional<PendingSetup>> pending_setup;
   /// The id of the enrollment ticket that this device has yet to withdraw.
   Guarded<std::optional<Uuid>> pending_ticket;
-  /// What the last `set_server` replaced, until `put_back_server` puts it back.
-  Guarded<std::optional<ReplacedServer>> replaced_server;
+  Guarded<ServerTrial> server_trial;
   WakeSignal wake;
 };
 
@@ -75,6 +84,10 @@ Result<void> set_server(SyncState& sync, std::string_view url, std::vector<std::
 /// sync.json, so that a connection that failed leaves them as they were. Refused, and then nothing
 /// changes, once the account has been made on the server that replaced them.
 Result<void> put_back_server(SyncState& sync);
+
+/// The settings of which `server_trial` counted `changes` have synced: a later `put_back_server`
+/// keeps them. Does nothing once they have changed again.
+void keep_server(SyncState& sync, uint64_t changes);
 
 /// Points the core and the status at no server, and drops a join or a setup code that waits. For
 /// a vault that is made on this computer only, after a setup that stored a server was abandoned.
