@@ -143,6 +143,24 @@ for (const [stall, keepFromHearing] of Object.entries(stalls)) {
   });
 }
 
+// What a page stores as it hears the lock is there for the next page. A large value takes longer to
+// send than the page takes to answer, which is when its process would be ended too soon.
+const lastWrites = { "a few bytes": 8, "two megabytes": 2 ** 21 };
+
+for (const [size, length] of Object.entries(lastWrites)) {
+  test(`${size} that a page stores as it hears the lock reach the next page`, async (t) => {
+    const app = await openVaultWindow(t, IDLE_FROM_CLOCK);
+    await app.invoke("set_idle_minutes", { minutes: 1 });
+    await app.run((length) => {
+      addEventListener("tindrell:locked", () => localStorage.setItem("heard", "x".repeat(length)));
+    }, length);
+
+    await app.passTime(60_000);
+    await app.waitForText("Unlock your vault");
+    assert.equal(await app.waitFor(() => localStorage.getItem("heard")?.length), length);
+  });
+}
+
 /** A copy of the program in a folder of its own, so that an installer replaces no program under test. */
 function installedCopy(t) {
   const folder = mkdtempSync(join(tmpdir(), "tindrell installed-"));

@@ -12,6 +12,12 @@ namespace {
 /// longer than this.
 constexpr guint kLastWordsMs = 1000;
 
+/// What a page stores goes to storage on a connection of its own, which no script's answer waits
+/// for: ended on its answer alone, a page could lose what it stored just before. This question
+/// takes that connection, after the page's writes, to the queue that takes them in, so its answer
+/// comes once they have reached storage.
+constexpr const char* kLastWords = "await indexedDB.databases();";
+
 /// Held by the view's last script and by the deadline: the first of the two to come ends the view,
 /// and the second frees this.
 struct Retirement {
@@ -45,9 +51,9 @@ void settle(Retirement* retirement) {
 void retire_view(WebKitWebView* view) {
   auto* retirement = new Retirement{.view = retain(view)};
   unsettled().insert(retirement);
-  // Scripts run in the order they came, so this one ends after every earlier one.
-  webkit_web_view_evaluate_javascript(
-      view, "0", -1, nullptr, nullptr, nullptr,
+  // Scripts run in the order they came, so this one starts after every earlier one.
+  webkit_web_view_call_async_javascript_function(
+      view, kLastWords, -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* /*view*/, GAsyncResult* /*result*/, void* data) {
         settle(static_cast<Retirement*>(data));
       },
