@@ -82,7 +82,11 @@ export async function openVaultWindow(t, env = {}, options = {}) {
   });
 
   return Object.assign(app, {
-    lockReasons: () => app.waitFor(() => JSON.parse(localStorage.getItem("lockReasons"))),
+    // Read on a page that the lock brought: the one that heard the event may answer until it ends.
+    lockReasons: () =>
+      app.waitFor(
+        () => !("lockReasons" in window) && JSON.parse(localStorage.getItem("lockReasons")),
+      ),
     isLocked: async () => (await app.invoke("state")).locked,
     passTime: (ms) => clock.passTime(app, ms),
   });
