@@ -66,6 +66,8 @@ Result<SyncStatus> run_sync(SyncState& sync) {
     status.pending_devices = waiting.value_or(status.pending_devices);
     // Also after a failure: what was pulled before it will not be pulled again.
     if (report.pulled > 0 || failed_with(CoreError::IntegrityAlarm)) ++status.changes;
+    // A sync that ran under server settings since replaced or put back tells nothing of these.
+    if (sync.server_trial.lock()->changes != settings) return;
     synced ? record_success(status, report, sync.clock.unix_now())
            : record_failure(status, synced.error());
   });
