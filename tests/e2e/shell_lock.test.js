@@ -29,8 +29,13 @@ test("a lock in the background leaves the keyboard to the unlock screen", async 
   await eventually("the other window in front", async () => (await active()) !== window);
 
   // The driver hands the keyboard to each page that it looks into, so it may watch only the first
-  // lock: the second one is seen on the screen alone.
-  await app.passTime(60_000);
+  // lock: the second one is seen on the screen alone. The window that came in front crossed the
+  // pointer, which the page counts as activity, and on a busy machine that may reach the program
+  // only once the clock has moved: then the idle minute starts again, so the clock moves again.
+  await eventually("the idle lock", async () => {
+    if ((await app.invoke("state")).locked) return true;
+    await app.passTime(60_000);
+  });
   assert.deepEqual(await app.lockReasons(), ["idle"]);
   await app.waitForText("Unlock your vault");
   await app.run(() => Promise.allSettled(document.getAnimations().map((each) => each.finished)));
