@@ -19,6 +19,18 @@ async function onScreen(app, selector) {
   return { x: Math.round(left), y: Math.round(y + height - spot.innerHeight + spot.top) };
 }
 
+/** Keeps the page from hearing the next press until `window.hearPress()`. */
+function holdNextPress(app) {
+  return app.run(() => {
+    const hold = (event) => {
+      event.stopImmediatePropagation();
+      const press = new MouseEvent("mousedown", { bubbles: true, button: event.button });
+      window.hearPress = () => event.target.dispatchEvent(press);
+    };
+    addEventListener("mousedown", hold, { capture: true, once: true });
+  });
+}
+
 test("the page's title bar moves the window with the pointer, and the rest of it does not", async (t) => {
   const app = await openVault(t);
   const xdotool = (...args) => xTool(app.env, "xdotool", ...args);
@@ -32,16 +44,21 @@ test("the page's title bar moves the window with the pointer, and the rest of it
   }
   await xdotool("mouseup", 1);
 
-  // The page hears the press only once the pointer has gone the whole way, as on a busy machine.
-  await app.run(() => {
-    const hold = (event) => {
-      event.stopImmediatePropagation();
-      const press = new MouseEvent("mousedown", { bubbles: true, button: event.button });
-      window.hearPress = () => event.target.dispatchEvent(press);
-    };
-    addEventListener("mousedown", hold, { capture: true, once: true });
-  });
+  // A quick click that the page hears only once the first button is down again, and outside the
+  // window: that press started no drag of the window, so the window stays where it is.
   const handle = await onScreen(app, ".qx-drag-region");
+  await holdNextPress(app);
+  await xdotool("mousemove", handle.x, handle.y, "click", 1);
+  const outside = { x: start.x + start.width + 40, y: start.y + 40 };
+  await xdotool("mousemove", outside.x, outside.y, "mousedown", 1);
+  await app.run(() => window.hearPress());
+  for (let step = 1; step <= 10; step++) {
+    await xdotool("mousemove", outside.x + step * 10, outside.y + step * 6);
+  }
+  await xdotool("mouseup", 1);
+
+  // The page hears the press only once the pointer has gone the whole way, as on a busy machine.
+  await holdNextPress(app);
   await xdotool("mousemove", handle.x, handle.y, "mousedown", 1);
   await xdotool("mousemove", handle.x + dx, handle.y + dy);
   await app.run(() => window.hearPress());

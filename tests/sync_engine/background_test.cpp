@@ -67,6 +67,23 @@ TEST_F(Background, CountsChangesThatArrivedBeforeAFailure) {
   EXPECT_EQ(status.last_error, std::nullopt);
 }
 
+TEST_F(Background, TellsNothingOfASyncWhoseServerSettingsChangedWhileItRan) {
+  // A lock puts back the settings that a Connect replaced while a sync of the tried ones is on
+  // its way; that sync then fails, which says nothing of the settings put back.
+  must(set_server(state, server.url(), {}));
+  const json::Value hold = server.control("hold", {{"match", kGetManifest}});
+  server.control("fail", {{"match", kGetManifest}});
+  std::string failure;
+  std::jthread tried([&] { failure = outcome(run_sync(state)); });
+  server.control("reached", hold);
+  must(put_back_server(state));
+  server.control("release", hold);
+  tried.join();
+
+  EXPECT_NE(failure, "ok");
+  EXPECT_EQ(sync_status_snapshot(state).last_error, std::nullopt);
+}
+
 TEST_F(Background, SavesOnlyAServerThatTheCoreAccepts) {
   must(set_server(state, " https://sync.example.com/// ", {}));
   EXPECT_FALSE(set_server(state, "http://other.example.com", {}));

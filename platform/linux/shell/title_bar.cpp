@@ -55,12 +55,19 @@ void WindowDrag::watch(GtkWidget* view) {
     if (press->button == GDK_BUTTON_PRIMARY) {
       press_x_ = static_cast<int>(press->x_root);
       press_y_ = static_cast<int>(press->y_root);
+      pressed_ = true;
     }
+    return false;
+  });
+  // The first button may be down again by the time the page asks, for a press somewhere else.
+  on_signal(view, "button-release-event", [this](GtkWidget*, GdkEventButton* release) {
+    if (release->button == GDK_BUTTON_PRIMARY) pressed_ = false;
     return false;
   });
 }
 
 void WindowDrag::start(GtkWindow* window) const {
+  if (!pressed_) return;
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
   GdkDevice* pointer =
       gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));

@@ -27,12 +27,14 @@ class WindowDrag {
   void watch(GtkWidget* view);
 
   /// From where the first button went down, if it is still down, so that the window catches up
-  /// with the whole way that the pointer has gone.
+  /// with the whole way that the pointer has gone. Only while a press in the view lasts.
   void start(GtkWindow* window) const;
 
  private:
   int press_x_ = 0;
   int press_y_ = 0;
+  /// A press in the view that has not been released there.
+  bool pressed_ = false;
 };
 
 }  // namespace tindrell::platform
