@@ -78,26 +78,25 @@ Result<void> set_server(SyncState& sync, std::string_view url, std::vector<std::
     replaced.url = std::exchange(status.server_url, std::move(address));
     replaced.pins = std::exchange(status.pins, std::move(pins));
     replaced.last_error = status.last_error;
+    const auto trial = sync.server_trial.lock();
+    trial->replaced = std::move(replaced);
+    // Counted with the status, so that a sync under the earlier settings that ends from here on
+    // records nothing over the new ones.
+    ++trial->changes;
   });
-  const auto trial = sync.server_trial.lock();
-  trial->replaced = std::move(replaced);
-  ++trial->changes;
   return {};
 }
 
 Result<void> put_back_server(SyncState& sync) {
-  std::optional<ReplacedServer> replaced;
-  {
-    const auto trial = sync.server_trial.lock();
-    replaced = std::exchange(trial->replaced, {});
-    if (!replaced) return {};
-    ++trial->changes;
-  }
+  std::optional<ReplacedServer> replaced = std::exchange(sync.server_trial.lock()->replaced, {});
+  if (!replaced) return {};
   TRY(with_sentence(sync.core.restore_server(std::move(replaced->record))));
   publish_status(sync, [&](SyncStatus& status) {
     status.server_url = std::move(replaced->url);
     status.pins = std::move(replaced->pins);
     status.last_error = std::move(replaced->last_error);
+    // Only now: a sync that began while the tried server was still in the core belongs to it.
+    ++sync.server_trial.lock()->changes;
   });
   return {};
 }
