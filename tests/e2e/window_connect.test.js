@@ -31,11 +31,19 @@ function waitForShownServer(app, server) {
   }, server);
 }
 
-/** Fills the connect form with `fields`, presses Connect, and waits for `sentence`. */
+/** Fills the form with `fields`, presses Connect, and waits for the form to tell `sentence`. */
 async function connect(app, fields, sentence) {
   await app.fill(fields);
   await app.click("Connect");
-  await app.waitForText(sentence);
+  // The form's own line, which tells once the Connect is over: the status's banner may show the
+  // same sentence earlier, while the tried server is still in place.
+  await app.waitFor(
+    (sentence) =>
+      [...document.querySelectorAll("form .qx-error")].some((line) =>
+        line.innerText.includes(sentence),
+      ),
+    sentence,
+  );
   const { last_error } = await app.invoke("sync_status");
   assert.ok(
     !last_error?.includes(sentence),
