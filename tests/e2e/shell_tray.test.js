@@ -121,8 +121,7 @@ test("closing hides the window while a system tray of the older kind holds the i
   const tray = await startOlderTray(t, env);
   const program = launch();
   await tray.said("docked");
-  await askToClose(env);
-  await eventually("the window to hide", async () => !(await mainWindow(env)));
+  await closeToTray(env);
 
   // Only a program that still runs can bring the window back for a second start.
   const second = launch();
